@@ -1,0 +1,4 @@
+
+#include "app/run.hpp"
+
+int main(int argc, char** argv) { return cb::app::run(argc, argv); }

@@ -1,0 +1,60 @@
+#include "app/options.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+namespace cb::app {
+
+std::optional<int> parseOptions(int argc, char** argv, Options& out) {
+    CLI::App cli("Cellblock Run: break out of prison and free your gang.", "cellblock");
+    cli.set_version_flag("--version", std::string("cellblock ") + CELLBLOCK_VERSION);
+    long frames = -1;
+    std::string dataDir;
+    cli.add_flag("--headless", out.headless, "run without a window");
+    cli.add_option("--frames", frames, "headless: run this many frames, then exit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--data-dir", dataDir, "user data folder (progress, log, analytics)");
+    cli.add_option("--scene", out.scene, "start in this scene instead of build index 0");
+    cli.add_option("--dt", out.dt, "headless frame duration in seconds")->check(CLI::Range(1e-6, 1.0));
+    cli.add_option("--scenario", out.scenario, "run a scenario script (- reads standard input)");
+    cli.add_flag("--autoplay", out.autoplay, "a bot plays the game");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::cout << cli.help();
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        std::fprintf(stderr, "cellblock: %s (try --help)\n", what.c_str());
+        return 2;
+    }
+    if (frames >= 0) out.frames = frames;
+    if (!dataDir.empty()) {
+        out.dataDir = dataDir;
+        out.dataDirGiven = true;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path defaultUserDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "cellblock-run";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "cellblock-run";
+    return std::filesystem::temp_directory_path() / "cellblock-run";
+}
+
+std::filesystem::path defaultAssetsDir(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+    for (auto dir : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "share" / "cellblock-run" / "assets"})
+        if (std::filesystem::is_directory(dir, ec)) return dir;
+    return CELLBLOCK_SOURCE_ASSETS;
+}
+
+}  // namespace cb::app

@@ -1,0 +1,65 @@
+#include "app/run.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/game.hpp"
+#include "app/options.hpp"
+
+namespace cb::app {
+
+namespace {
+
+int runFrames(Engine& engine, const Options& options) {
+    const bool paced = !options.headless;  // no window yet: keep real time so play feels right
+    long n = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (!engine.quitRequested() && (!options.frames || n < *options.frames)) {
+        engine.frame(options.dt);
+        ++n;
+        if (paced) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.dt));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    Options options;
+    if (auto exit = parseOptions(argc, argv, options)) return *exit;
+
+    EngineConfig config;
+    config.headless = options.headless;
+    config.dataDir = defaultAssetsDir(argc > 0 ? argv[0] : nullptr);
+    config.userDataDir = options.dataDirGiven ? options.dataDir : defaultUserDataDir();
+
+    Logger::instance().openFile(config.userDataDir);
+    std::unique_ptr<Prefs> prefs;
+    try {
+        prefs = Prefs::open(config.userDataDir);
+    } catch (const PrefsLockedError& e) {
+        std::fprintf(stderr, "cellblock: %s\n", e.what());
+        return 1;
+    }
+    if (!options.headless) log::warning("no window yet: running headless in real time");
+
+    auto engine = createGame(config);
+    engine->setPrefs(std::move(prefs));
+    if (!options.scene.empty()) {
+        if (engine->sceneIndex(options.scene) < 0) {
+            std::fprintf(stderr, "cellblock: no scene named \"%s\"\n", options.scene.c_str());
+            return 2;
+        }
+        engine->loadScene(options.scene);
+    } else {
+        engine->loadScene(0);
+    }
+    engine->applySceneSwitch();
+    return runFrames(*engine, options);
+}
+
+}  // namespace cb::app

@@ -1,0 +1,65 @@
+#pragma once
+// Engine log: info, warning and error lines to stderr, a rotated log file and an in-memory capture.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace cb {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Logger {
+public:
+    static Logger& instance();  // one log per process; every engine service writes here
+
+    void write(LogLevel level, std::string_view text);
+    void info(std::string_view text) { write(LogLevel::Info, text); }
+    void warning(std::string_view text) { write(LogLevel::Warning, text); }
+    void error(std::string_view text) { write(LogLevel::Error, text); }
+
+    // Opens DIR/cellblock.log; a file already over maxBytes is moved to cellblock.log.1 first.
+    void openFile(const std::filesystem::path& dir, std::uintmax_t maxBytes = 2u << 20);
+    void closeFile();
+    void setEcho(bool toStderr) { echo_ = toStderr; }
+    void setMinEchoLevel(LogLevel level) { minEcho_ = level; }
+
+    // Capture for tests and scenarios: the lines written since the last clear.
+    const std::deque<LogLine>& lines() const { return lines_; }
+    void clearCapture() { lines_.clear(); }
+    std::size_t errorCount() const { return errors_; }
+
+private:
+    void rotateIfNeeded();
+
+    std::mutex mutex_;
+    std::ofstream file_;
+    std::filesystem::path filePath_;
+    std::uintmax_t maxBytes_ = 2u << 20;
+    std::uintmax_t written_ = 0;
+    std::deque<LogLine> lines_;
+    std::size_t errors_ = 0;
+    bool echo_ = true;
+    LogLevel minEcho_ = LogLevel::Info;
+};
+
+namespace log {
+inline void info(std::string_view text) { Logger::instance().info(text); }
+inline void warning(std::string_view text) { Logger::instance().warning(text); }
+inline void error(std::string_view text) { Logger::instance().error(text); }
+template <class... A> void infof(fmt::format_string<A...> f, A&&... a) { info(fmt::format(f, std::forward<A>(a)...)); }
+template <class... A> void warningf(fmt::format_string<A...> f, A&&... a) { warning(fmt::format(f, std::forward<A>(a)...)); }
+template <class... A> void errorf(fmt::format_string<A...> f, A&&... a) { error(fmt::format(f, std::forward<A>(a)...)); }
+}  // namespace log
+
+}  // namespace cb

@@ -1,0 +1,367 @@
+#include "platform/core/prefs.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include <sqlite3.h>
+
+#include "platform/core/log.hpp"
+
+namespace cb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS ints(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
+
+enum class Verdict { Ok, Damaged, Failed };
+
+struct Check {
+    Verdict verdict = Verdict::Ok;
+    std::string reason;
+};
+
+// Thrown inside load() so open() can tell a broken file from a broken disk.
+struct StoreError {
+    int code;
+    std::string message;
+};
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+fs::path withSuffix(const fs::path& p, std::string_view suffix) {
+    fs::path r = p;
+    r += std::string(suffix);
+    return r;
+}
+
+// Counts dangling symlinks too: anything under the name blocks a rename.
+bool present(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Only these mean the bytes themselves are unusable; anything else (I/O, permissions) must not cost the player their file.
+bool isDamage(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_MISMATCH:
+    case SQLITE_ERROR:  // a database, but not laid out as ours
+        return true;
+    default: return false;
+    }
+}
+
+Check fromSqlite(sqlite3* db, int code, std::string_view what) {
+    std::string reason = fmt::format("{}: {}", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    return {isDamage(code) ? Verdict::Damaged : Verdict::Failed, std::move(reason)};
+}
+
+// SQLite happily treats an empty file as a new database, so the game's own files are checked first.
+Check checkHeader(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {Verdict::Failed, "cannot be read"};
+    char header[100];
+    in.read(header, sizeof header);
+    const auto got = in.gcount();
+    if (got == 0) return {Verdict::Damaged, "empty file"};
+    if (got < static_cast<std::streamsize>(sizeof header)) return {Verdict::Damaged, "shorter than a database header"};
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return {Verdict::Damaged, "not a database"};
+    return {};
+}
+
+Check quickCheck(sqlite3* db) {
+    Stmt st;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st.s, nullptr);
+    if (rc != SQLITE_OK) return fromSqlite(db, rc, "quick check");
+    rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) return fromSqlite(db, rc, "quick check");
+    const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+    if (!first || std::strcmp(first, "ok") != 0) {
+        return {Verdict::Damaged, fmt::format("quick check: {}", first ? first : "no answer")};
+    }
+    return {};
+}
+
+void syncDir(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+fs::path keptName(const fs::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const fs::path base = withSuffix(file, std::string(".damaged-") + stamp);
+    auto taken = [](const fs::path& p) {
+        for (const char* c : kCompanions) {
+            if (present(withSuffix(p, c))) return true;
+        }
+        return false;
+    };
+    fs::path kept = base;
+    for (int n = 2; taken(kept); ++n) kept = withSuffix(base, "-" + std::to_string(n));
+    return kept;
+}
+
+// Moves FILE and its SQLite companions aside under one kept name; false when the main file could not be moved.
+bool moveAside(const fs::path& file, fs::path& kept) {
+    kept = keptName(file);
+    bool mainMoved = !present(file);
+    for (const char* c : kCompanions) {
+        const fs::path from = withSuffix(file, c);
+        if (!present(from)) continue;
+        std::error_code ec;
+        fs::rename(from, withSuffix(kept, c), ec);
+        if (ec) {
+            log::errorf("prefs: could not move {} aside: {}", from.string(), ec.message());
+        } else if (*c == '\0') {
+            mainMoved = true;
+        }
+    }
+    syncDir(file.parent_path());
+    return mainMoved;
+}
+
+// Built under a temporary name and renamed, so a prefs.db that exists was always complete.
+std::string createFresh(const fs::path& file) {
+    const fs::path tmp = withSuffix(file, ".new");
+    for (const char* c : kCompanions) {
+        std::error_code ec;
+        fs::remove(withSuffix(tmp, c), ec);
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string error;
+    if (rc == SQLITE_OK) {
+        // Tables before the switch to WAL: they land in the main file, not in a -wal that the rename would strand.
+        rc = sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (sqlite3_close(db) != SQLITE_OK && error.empty()) error = "could not close the new database";
+    if (!error.empty()) return error;
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+    if (ec) return ec.message();
+    syncDir(file.parent_path());
+    return {};
+}
+
+std::string lockHolder(int fd) {
+    char buf[32] = {};
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    if (n <= 0) return {};
+    std::string pid(buf, static_cast<std::size_t>(n));
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    return pid;
+}
+
+// Returns the held lock, or -1 (logged) when the folder cannot hold one. Throws when another copy holds it.
+int takeLock(const fs::path& dir) {
+    const fs::path path = dir / "prefs.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log::errorf("prefs: cannot open {}: {}; settings will not be saved this session", path.string(),
+                    std::strerror(errno));
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK) {
+            const std::string pid = lockHolder(fd);
+            ::close(fd);
+            throw PrefsLockedError(fmt::format(
+                "the data folder {} is in use by another running copy of the game{} (lock file {}); close it first",
+                dir.string(), pid.empty() ? "" : " (process " + pid + ")", path.string()));
+        }
+        // No flock here (some network mounts): SQLite's own locking still keeps the file whole.
+        log::warningf("prefs: cannot lock {}: {}; carrying on without the lock", path.string(), std::strerror(err));
+        return fd;
+    }
+    // The pid only names the holder in the message above; failing to write it costs nothing.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) >= 0;
+    (void)noted;
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<Prefs> Prefs::inMemory() { return std::unique_ptr<Prefs>(new Prefs()); }
+
+std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
+    std::unique_ptr<Prefs> p(new Prefs());
+    p->file_ = dir / "prefs.db";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        log::errorf("prefs: cannot create {}: {}; settings will not be saved this session", dir.string(),
+                    ec.message());
+        return p;
+    }
+    p->lockFd_ = takeLock(dir);
+    if (p->lockFd_ < 0) return p;
+
+    const fs::path& file = p->file_;
+    auto dropStore = [&] {
+        sqlite3_close(p->db_);
+        p->db_ = nullptr;
+        p->ints_.clear();
+        p->texts_.clear();
+    };
+    auto giveUp = [&](std::string_view why) {
+        log::errorf("prefs: cannot use {}: {}; settings will not be saved this session", file.string(), why);
+        dropStore();
+        return std::move(p);
+    };
+    auto openAndLoad = [&]() -> Check {
+        int rc = sqlite3_open_v2(file.c_str(), &p->db_, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) return fromSqlite(p->db_, rc, "open");
+        sqlite3_busy_timeout(p->db_, 2000);
+        Check c = quickCheck(p->db_);
+        if (c.verdict != Verdict::Ok) return c;
+        rc = sqlite3_exec(p->db_, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, kSchema, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fromSqlite(p->db_, rc, "setup");
+        try {
+            p->load();
+        } catch (const StoreError& e) {
+            return {isDamage(e.code) ? Verdict::Damaged : Verdict::Failed, "reading: " + e.message};
+        }
+        return {};
+    };
+
+    if (!present(file)) {
+        // A -wal or -shm without its database would be replayed into the new one.
+        bool orphans = false;
+        for (const char* c : kCompanions) orphans = orphans || present(withSuffix(file, c));
+        if (orphans) {
+            fs::path kept;
+            moveAside(file, kept);
+            log::warningf("prefs: found leftovers of {} without the database; kept them as {}-*", file.string(),
+                          kept.string());
+        }
+        if (std::string err = createFresh(file); !err.empty()) return giveUp(err);
+    }
+
+    Check c = checkHeader(file);
+    if (c.verdict == Verdict::Ok) c = openAndLoad();
+    if (c.verdict == Verdict::Damaged) {
+        dropStore();
+        fs::path kept;
+        if (!moveAside(file, kept)) return giveUp(c.reason);
+        log::warningf("prefs: {} is damaged ({}); kept it as {} and started from defaults", file.string(), c.reason,
+                      kept.string());
+        if (std::string err = createFresh(file); !err.empty()) return giveUp(err);
+        c = openAndLoad();
+    }
+    if (c.verdict != Verdict::Ok) return giveUp(c.reason);
+    return p;
+}
+
+Prefs::~Prefs() {
+    if (db_) sqlite3_close_v2(db_);
+    if (lockFd_ >= 0) ::close(lockFd_);  // drops the flock
+}
+
+void Prefs::load() {
+    auto fail = [this](int rc) { throw StoreError{rc, sqlite3_errmsg(db_)}; };
+    auto rows = [&](const char* sql, auto&& take) {
+        Stmt st;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &st.s, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+            std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(st.s, 0)));
+            take(std::move(key), st.s);
+        }
+        if (rc != SQLITE_DONE) fail(rc);
+    };
+    rows("SELECT key, value FROM ints", [&](std::string key, sqlite3_stmt* s) {
+        const sqlite3_int64 v = sqlite3_column_int64(s, 1);
+        if (sqlite3_column_type(s, 1) != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||
+            v > std::numeric_limits<std::int32_t>::max()) {
+            log::warningf("prefs: ignoring \"{}\" in {}: not a 32-bit integer", key, file_.string());
+            return;
+        }
+        ints_[std::move(key)] = static_cast<std::int32_t>(v);
+    });
+    rows("SELECT key, value FROM texts", [&](std::string key, sqlite3_stmt* s) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        texts_[std::move(key)] = std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+    });
+}
+
+std::int32_t Prefs::getInt(std::string_view key) const {
+    const auto it = ints_.find(key);
+    return it == ints_.end() ? 0 : it->second;
+}
+
+std::string Prefs::getText(std::string_view key) const {
+    const auto it = texts_.find(key);
+    return it == texts_.end() ? std::string() : it->second;
+}
+
+bool Prefs::hasInt(std::string_view key) const { return ints_.find(key) != ints_.end(); }
+bool Prefs::hasText(std::string_view key) const { return texts_.find(key) != texts_.end(); }
+
+void Prefs::setInt(std::string_view key, std::int32_t value) {
+    ints_.insert_or_assign(std::string(key), value);
+    persist(key, &value, nullptr);
+}
+
+void Prefs::setText(std::string_view key, std::string_view value) {
+    const std::string text(value);
+    texts_.insert_or_assign(std::string(key), text);
+    persist(key, nullptr, &text);
+}
+
+void Prefs::persist(std::string_view key, const std::int32_t* intValue, const std::string* textValue) {
+    if (!db_) return;  // in memory, or the open already said why nothing is saved
+    // A single statement in autocommit mode is its own transaction; with WAL + FULL it is on disk when step returns.
+    const char* sql = intValue ? "INSERT OR REPLACE INTO ints(key, value) VALUES(?1, ?2)"
+                               : "INSERT OR REPLACE INTO texts(key, value) VALUES(?1, ?2)";
+    Stmt st;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &st.s, nullptr);
+    // An empty view may carry a null pointer, which would bind NULL instead of "".
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_bind_text64(st.s, 1, key.empty() ? "" : key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    if (rc == SQLITE_OK) {
+        rc = intValue ? sqlite3_bind_int(st.s, 2, *intValue)
+                      : sqlite3_bind_text64(st.s, 2, textValue->c_str(), textValue->size(), SQLITE_STATIC,
+                                            SQLITE_UTF8);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(st.s);
+    if (rc != SQLITE_DONE) {
+        log::errorf("prefs: could not save \"{}\" to {}: {}", key, file_.string(), sqlite3_errmsg(db_));
+    }
+}
+
+}  // namespace cb

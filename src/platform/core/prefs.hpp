@@ -1,0 +1,56 @@
+#pragma once
+// The preference store: 32-bit integers and texts by key.
+// Reads come from memory; every write is persisted at once, in its own SQLite transaction.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace cb {
+
+// Another running game holds the same data folder.
+class PrefsLockedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Prefs {
+public:
+    // Keeps nothing on disk: for tests and tools.
+    static std::unique_ptr<Prefs> inMemory();
+    // Opens DIR/prefs.db, creating it. A damaged store is moved aside (logged) and defaults are used.
+    // Throws PrefsLockedError when another process has the folder open.
+    static std::unique_ptr<Prefs> open(const std::filesystem::path& dir);
+
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    std::int32_t getInt(std::string_view key) const;      // missing: 0
+    std::string getText(std::string_view key) const;      // missing: empty
+    bool hasInt(std::string_view key) const;
+    bool hasText(std::string_view key) const;
+    // Persisted before they return; a failed write is logged and the value is still kept in memory.
+    void setInt(std::string_view key, std::int32_t value);
+    void setText(std::string_view key, std::string_view value);
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    Prefs() = default;
+    void load();
+    void persist(std::string_view key, const std::int32_t* intValue, const std::string* textValue);
+
+    std::map<std::string, std::int32_t, std::less<>> ints_;
+    std::map<std::string, std::string, std::less<>> texts_;
+    sqlite3* db_ = nullptr;
+    int lockFd_ = -1;
+    std::filesystem::path file_;
+};
+
+}  // namespace cb

@@ -1,0 +1,114 @@
+#include "platform/core/transform.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/core/scene_object.hpp"
+
+namespace cb {
+
+namespace {
+float wrapDegrees(float a) {
+    float r = std::fmod(a, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+}
+}  // namespace
+
+glm::quat quatFromEuler(glm::vec3 d) {
+    const glm::vec3 r = glm::radians(d);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return glm::normalize(qy * qx * qz);  // roll first, then pitch, then yaw
+}
+
+glm::vec3 eulerFromQuat(const glm::quat& q) {
+    // R = Ry * Rx * Rz; glm matrices are column-major, so m[c][r].
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float m12 = m[2][1];
+    float x, y, z;
+    x = std::asin(std::clamp(-m12, -1.0f, 1.0f));
+    if (std::abs(m12) < 0.9999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {  // looking straight up or down: fold roll into yaw
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
+}
+
+std::string Transform::describe() const { return "Transform of " + owner_->describe(); }
+
+glm::mat4 Transform::localMatrix() const {
+    return glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+           glm::scale(glm::mat4(1.0f), localScale_);
+}
+
+glm::mat4 Transform::worldMatrix() const {
+    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+}
+
+glm::vec3 Transform::position() const {
+    return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+}
+
+void Transform::setPosition(glm::vec3 world) {
+    localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
+}
+
+glm::quat Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::setRotation(const glm::quat& world) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Transform::lookAt(glm::vec3 point, glm::vec3 worldUp) {
+    glm::vec3 f = point - position();
+    if (glm::length(f) < 1e-6f) return;
+    f = glm::normalize(f);
+    glm::vec3 up = glm::length(worldUp) > 1e-6f ? glm::normalize(worldUp) : glm::vec3(0, 1, 0);
+    if (std::abs(glm::dot(f, up)) > 0.9999f) up = std::abs(f.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+    const glm::vec3 x = glm::normalize(glm::cross(up, f));
+    const glm::vec3 y = glm::cross(f, x);
+    setRotation(glm::quat_cast(glm::mat3(x, y, f)));
+}
+
+void Transform::setParent(Transform* parent, bool keepWorld) {
+    if (parent == parent_ || parent == this || (parent && parent->isDescendantOf(*this))) return;
+    const glm::vec3 pos = position();
+    const glm::quat rot = rotation();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) {
+        setPosition(pos);
+        setRotation(rot);
+    }
+    owner_->refreshActive();
+}
+
+bool Transform::isDescendantOf(const Transform& other) const {
+    for (const Transform* t = parent_; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+CB_REGISTER(Transform, Entity) {
+    t.property("position", [](const Transform& x) { return x.position(); }, [](Transform& x, glm::vec3 v) { x.setPosition(v); });
+    t.property("localPosition", [](const Transform& x) { return x.localPosition(); }, [](Transform& x, glm::vec3 v) { x.setLocalPosition(v); });
+    t.property("eulerAngles", [](const Transform& x) { return x.eulerAngles(); }, [](Transform& x, glm::vec3 v) { x.setEulerAngles(v); });
+    t.property("localEulerAngles", [](const Transform& x) { return x.localEulerAngles(); }, [](Transform& x, glm::vec3 v) { x.setLocalEulerAngles(v); });
+    t.property("localScale", [](const Transform& x) { return x.localScale(); }, [](Transform& x, glm::vec3 v) { x.setLocalScale(v); });
+}
+
+}  // namespace cb

@@ -1,0 +1,101 @@
+#include "core_fixture.hpp"
+
+namespace {
+
+class Probe : public cb::Component {
+    CB_CLASS(Probe)
+    static inline cb::Handle<Probe> instance;
+    static inline int loads = 0;
+    int afterRequest = 0;
+    void onCreate() override {
+        instance = this;
+        ++loads;
+    }
+    void GoOther() {
+        engine().loadScene("Other");
+        ++afterRequest;  // the load waits for the frame's end, so this still runs
+    }
+};
+CB_REGISTER(Probe, cb::Component) { t.op("GoOther", &Probe::GoOther); }
+
+struct Scenes : cbtest::EngineFixture {
+    Scenes() {
+        Probe::loads = 0;
+        engine.addScene("Other", [](cb::Scene& s) { s.createObject("other root"); });
+        start([](cb::Scene& s) { s.createObject("probe").addComponent<Probe>(); }, "Main");
+    }
+};
+
+TEST_F(Scenes, ADirectLoadTakesEffectAfterTheFrame) {
+    Probe::instance->GoOther();
+    EXPECT_EQ(Probe::instance->afterRequest, 1);
+    EXPECT_EQ(engine.activeSceneName(), "Main");
+    cb::Handle<Probe> old = Probe::instance;
+    frames(1);
+    EXPECT_EQ(engine.activeSceneName(), "Other");
+    EXPECT_EQ(engine.activeSceneIndex(), 0);
+    // The static survives, and reads empty now that its object is gone.
+    EXPECT_FALSE(Probe::instance);
+    EXPECT_FALSE(old);
+}
+
+TEST_F(Scenes, TimeScaleSurvivesALoad) {
+    engine.setTimeScale(0);
+    engine.loadScene("Other");
+    frames(1);
+    EXPECT_EQ(engine.timeScale(), 0.0);
+}
+
+TEST_F(Scenes, UnknownScenesAreErrorsAndTheSceneStays) {
+    engine.loadScene("Nowhere");
+    engine.loadScene(7);
+    frames(1);
+    EXPECT_EQ(engine.activeSceneName(), "Main");
+    EXPECT_TRUE(logged("cannot load scene \"Nowhere\""));
+    EXPECT_TRUE(logged("cannot load scene 7"));
+}
+
+TEST_F(Scenes, ABackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    auto load = engine.loadSceneInBackground("Other");
+    ASSERT_TRUE(load);
+    load->allowActivation = false;
+    frames(20);
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(engine.activeSceneName(), "Main");
+    load->allowActivation = true;
+    frames(1);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(engine.activeSceneName(), "Other");
+}
+
+TEST_F(Scenes, ReloadingASceneBuildsItAfresh) {
+    engine.loadScene("Main");
+    frames(1);
+    EXPECT_EQ(Probe::loads, 2);
+    EXPECT_TRUE(Probe::instance);
+}
+
+TEST_F(Scenes, FindByPathAndTypeLookUp) {
+    auto& s = *engine.activeScene();
+    auto& a = s.createObject("a");
+    auto& b = s.createObject("b", &a);
+    b.addComponent<Probe>();
+    EXPECT_EQ(s.find("a/b"), &b);
+    EXPECT_EQ(s.find("a/c"), nullptr);
+    EXPECT_EQ(a.getComponentInChildren<Probe>(), b.getComponent<Probe>());
+    EXPECT_EQ(engine.findComponents(Probe::staticType()).size(), 2u);
+    EXPECT_EQ(engine.findComponent<Probe>()->object().name(), "probe");
+}
+
+TEST_F(Scenes, ObjectsKeptAcrossLoadsSurvive) {
+    auto& keeper = engine.activeScene()->createObject("keeper");
+    cb::Handle<cb::SceneObject> h(keeper);
+    engine.keepAcrossLoads(keeper);
+    engine.loadScene("Other");
+    frames(1);
+    EXPECT_TRUE(h);
+    EXPECT_TRUE(h->activeInHierarchy());
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include <glm/gtc/epsilon.hpp>
+
+#include "core_fixture.hpp"
+
+namespace {
+
+void expectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+struct Transforms : cbtest::EngineFixture {
+    cb::SceneObject* parent = nullptr;
+    cb::SceneObject* child = nullptr;
+    Transforms() {
+        start([this](cb::Scene& s) {
+            parent = &s.createObject("parent");
+            child = &s.createObject("child", parent);
+        });
+    }
+};
+
+TEST_F(Transforms, ChildWorldPoseFollowsTheParent) {
+    parent->transform().setLocalPosition({10, 0, 0});
+    parent->transform().setLocalEulerAngles({0, 90, 0});
+    parent->transform().setLocalScale({2, 2, 2});
+    child->transform().setLocalPosition({0, 0, 1});
+    expectNear(child->transform().position(), {12, 0, 0});  // +Z turned to +X, scaled by 2
+    child->transform().setPosition({10, 4, 0});
+    expectNear(child->transform().localPosition(), {0, 2, 0});
+    expectNear(child->transform().eulerAngles(), {0, 90, 0});
+}
+
+TEST_F(Transforms, EulerAnglesRoundTrip) {
+    const glm::vec3 cases[] = {{0, 0, 0}, {30, 45, 60}, {350, 10, 5}, {10, 200, 300}, {89, 0, 0}, {0, 359, 0}};
+    for (glm::vec3 e : cases) {
+        cb::Transform& t = child->transform();
+        t.setLocalEulerAngles(e);
+        const glm::quat q = t.localRotation();
+        t.setLocalEulerAngles(t.localEulerAngles());
+        EXPECT_NEAR(std::abs(glm::dot(q, t.localRotation())), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+    }
+    // Yaw alone is the heading: Y comes back as given, X and Z stay 0.
+    child->transform().setLocalEulerAngles({0, 135, 0});
+    expectNear(child->transform().localEulerAngles(), {0, 135, 0}, 1e-3f);
+}
+
+TEST_F(Transforms, RollThenPitchThenYaw) {
+    cb::Transform& t = parent->transform();
+    t.setEulerAngles({90, 90, 0});  // pitch down, then turn right: forward ends up -Y
+    expectNear(t.forward(), {0, -1, 0});
+    t.setEulerAngles({0, 90, 90});  // roll first leaves forward alone
+    expectNear(t.forward(), {1, 0, 0});
+    expectNear(t.up(), {0, 0, 1});
+}
+
+TEST_F(Transforms, LookAtPointsForwardAtTheTargetWithWorldUp) {
+    cb::Transform& t = child->transform();
+    parent->transform().setEulerAngles({0, 45, 0});
+    t.setPosition({1, 1, 1});
+    t.lookAt({1, 1, 11});
+    expectNear(t.forward(), {0, 0, 1});
+    expectNear(t.up(), {0, 1, 0});
+    t.lookAt({4, 5, 1});
+    expectNear(t.forward(), glm::normalize(glm::vec3(3, 4, 0)));
+    EXPECT_NEAR(t.right().y, 0.0f, 1e-5f);  // no roll
+}
+
+TEST_F(Transforms, ReparentingKeepsTheWorldPoseWhenAsked) {
+    parent->transform().setLocalPosition({5, 0, 0});
+    child->transform().setLocalPosition({1, 0, 0});
+    child->setParent(nullptr, true);
+    expectNear(child->transform().position(), {6, 0, 0});
+    child->setParent(parent, false);
+    expectNear(child->transform().position(), {11, 0, 0});
+}
+
+}  // namespace
