@@ -14,7 +14,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     long frames = -1;
     std::string dataDir;
     cli.add_flag("--headless", out.headless, "run without a window");
-    cli.add_option("--frames", frames, "headless: run this many frames, then exit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", frames, "headless: run this many frames, then exit")->check(CLI::Range(0L, 1L << 40, "a frame count"));
     cli.add_option("--data-dir", dataDir, "user data folder (progress, log, analytics)");
     cli.add_option("--scene", out.scene, "start in this scene instead of build index 0");
     cli.add_option("--dt", out.dt, "headless frame duration in seconds")->check(CLI::Range(1e-6, 1.0));
