@@ -1,0 +1,37 @@
+#pragma once
+// Where sound goes. The engine holds one AudioOutput service; without one, sources stay silent.
+// Headless runs use AudioRecorder; a windowed run installs a mixer-backed output instead.
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.hpp"
+
+namespace cb {
+
+class AudioClip;
+class AudioSource;
+
+class AudioOutput : public Service {
+public:
+    virtual void playOneShot(const AudioSource& source, const AudioClip& clip, float volume) = 0;
+    // The source's own clip (looping or not) starts, stops, or changes volume/pitch.
+    virtual void play(const AudioSource& source) = 0;
+    virtual void stop(const AudioSource& source) = 0;
+    virtual void update(const AudioSource& /*source*/) {}
+};
+
+// Keeps a text per call: "one-shot CLIP", "play CLIP", "stop CLIP".
+class AudioRecorder final : public AudioOutput {
+public:
+    void playOneShot(const AudioSource& source, const AudioClip& clip, float volume) override;
+    void play(const AudioSource& source) override;
+    void stop(const AudioSource& source) override;
+
+    const std::vector<std::string>& calls() const { return calls_; }
+    void clear() { calls_.clear(); }
+
+private:
+    std::vector<std::string> calls_;
+};
+
+}  // namespace cb

@@ -1,0 +1,61 @@
+// Audio sources: one-shots recorded headless and forwarded to the engine's audio output.
+#include "core_fixture.hpp"
+#include "platform/audio/audio_output.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/scene_object.hpp"
+
+namespace audiotest {
+
+struct AudioTest : cbtest::EngineFixture {
+    cb::AudioSource* source = nullptr;
+    cb::AudioClip* click = nullptr;
+    cb::AudioClip* engineHum = nullptr;
+    cb::AudioRecorder* output = nullptr;
+
+    AudioTest() {
+        auto recorder = std::make_unique<cb::AudioRecorder>();
+        output = recorder.get();
+        engine.addService<cb::AudioOutput>(std::move(recorder));
+        start([this](cb::Scene& s) {
+            click = &s.createAsset<cb::AudioClip>("click", 0.1);
+            engineHum = &s.createAsset<cb::AudioClip>("rotor", 2.0);
+            source = &s.createObject("Manager").addComponent<cb::AudioSource>();
+            source->clip = engineHum;
+            source->loop = true;
+        });
+    }
+};
+
+TEST_F(AudioTest, OneShotsAreRecordedInOrderAndReachTheOutput) {
+    source->playOneShot(click);
+    source->playOneShot(engineHum, 0.5f);
+    source->playOneShot(click);
+    EXPECT_EQ(source->oneShots(), (std::vector<std::string>{"click", "rotor", "click"}));
+    EXPECT_EQ(output->calls(), (std::vector<std::string>{"one-shot click", "one-shot rotor", "one-shot click"}));
+}
+
+TEST_F(AudioTest, MissingClipOrInactiveSourcePlaysNothing) {
+    source->playOneShot(cb::Handle<cb::AudioClip>());
+    EXPECT_TRUE(logged("one-shot with no clip"));
+    source->object().setActive(false);
+    source->playOneShot(click);
+    EXPECT_TRUE(logged("the source is not active"));
+    EXPECT_TRUE(source->oneShots().empty());
+    EXPECT_TRUE(output->calls().empty());
+}
+
+TEST_F(AudioTest, PitchAndLoopingClipThroughTheTable) {
+    const cb::FieldInfo* pitch = source->type().field("pitch");
+    ASSERT_NE(pitch, nullptr);
+    EXPECT_EQ(pitch->set(*source, cb::Value::ofDouble(1.2)), "");
+    EXPECT_FLOAT_EQ(source->pitch(), 1.2f);
+    EXPECT_FLOAT_EQ(static_cast<float>(pitch->get(*source).f), 1.2f);
+
+    source->play();
+    EXPECT_TRUE(source->isPlaying());
+    source->object().setActive(false);  // a hidden source falls silent
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(output->calls(), (std::vector<std::string>{"play rotor", "stop rotor"}));
+}
+
+}  // namespace audiotest
