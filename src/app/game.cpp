@@ -1,11 +1,21 @@
 #include "app/game.hpp"
 
+#include "platform/audio/audio_output.hpp"
+#include "platform/sdk/ad_mediation.hpp"
+#include "platform/sdk/analytics.hpp"
+#include "platform/system/application.hpp"
 #include "scenes/scene_list.hpp"
 
 namespace cb::app {
 
 void installServices([[maybe_unused]] Engine& engine) {
     // Each engine service joins here, in the order it must be built.
+    // Application services and the two local SDKs (headless runs never start a browser).
+    engine.addService(std::make_unique<Application>(engine, engine.config().headless ? LinkLauncher{} : LinkLauncher{spawnProgram}));
+    engine.addService(std::make_unique<AdMediationSdk>(AdSettings::load(engine.config().dataDir / "ads.json"), &engine));
+    engine.addService(std::make_unique<AnalyticsSdk>(engine.config().userDataDir));
+    // Headless sound: what played is recorded; the window brings a real output.
+    engine.addService<AudioOutput>(std::make_unique<AudioRecorder>());
 }
 
 std::unique_ptr<Engine> createGame(EngineConfig config) {

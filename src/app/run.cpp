@@ -6,6 +6,7 @@
 
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "app/scenario_runner.hpp"
 
 namespace cb::app {
 
@@ -31,6 +32,8 @@ int runFrames(Engine& engine, const Options& options) {
 int run(int argc, char** argv) {
     Options options;
     if (auto exit = parseOptions(argc, argv, options)) return *exit;
+    // Scenario mode: the runner sets up its own data folder and engine.
+    if (!options.scenario.empty()) return runScenario(options, argc > 0 ? argv[0] : nullptr);
 
     EngineConfig config;
     config.headless = options.headless;

@@ -1,0 +1,644 @@
+#include "app/scenario_runner.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "app/game.hpp"
+#include "app/scenario_path.hpp"
+#include "app/scenario_script.hpp"
+#include "app/scenario_test_scene.hpp"
+#include "platform/sdk/ad_mediation.hpp"
+#include "platform/sdk/analytics.hpp"
+
+namespace cb::app {
+
+using scenario::Node;
+using scenario::Path;
+using scenario::Token;
+
+namespace {
+
+// Thrown for a line that does not parse: the script stops there with status 2.
+struct Malformed {
+    std::string why;
+};
+
+bool looseEqual(double a, double b) {
+    const double diff = std::fabs(a - b);
+    return diff <= 1e-4 || diff <= 1e-6 * std::max(std::fabs(a), std::fabs(b));
+}
+
+bool isEmptyRef(const Value& v) { return v.kind == ValueKind::None || (v.kind == ValueKind::Ref && !Entity::find(v.ref)); }
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string joinQuoted(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& s : items) out += (out.empty() ? "" : " ") + quoted(s);
+    return out.empty() ? "(none)" : out;
+}
+
+// The written number converted to the found value's own type, compared exactly.
+bool exactNumber(const Value& found, const Value& expected) {
+    const double e = expected.number();
+    switch (found.kind) {
+    case ValueKind::Float: return static_cast<float>(found.f) == static_cast<float>(e);
+    case ValueKind::Double: return found.f == e;
+    default:
+        if (expected.kind == ValueKind::Float || expected.kind == ValueKind::Double)
+            return std::floor(e) == e && static_cast<std::int64_t>(e) == found.i;
+        return expected.i == found.i;
+    }
+}
+
+}  // namespace
+
+struct ScenarioRunner::Impl {
+    Engine& engine;
+    std::ostream& out;
+    double dt;
+    int passed = 0;
+    int failed = 0;
+    int line = 0;
+
+    struct OpenContact {
+        Handle<SceneObject> target;
+        Handle<SceneObject> other;
+        std::string tag, name;
+        bool open = true;
+    };
+    std::vector<OpenContact> contacts;
+
+    Impl(Engine& e, std::ostream& o, double frameDuration) : engine(e), out(o), dt(frameDuration) {}
+
+    // ---------------------------------------------------------------- reporting
+    void pass() { ++passed; }
+    void fail(const std::string& text) {
+        ++failed;
+        out << "line " << line << ": " << text << "\n";
+    }
+    void expectResult(bool ok, const std::string& text) { ok ? pass() : fail(text); }
+
+    // ---------------------------------------------------------------- operands
+    Path pathOf(const Token& t) {
+        std::string error;
+        auto p = scenario::parsePath(t.text, error);
+        if (!p) throw Malformed{error};
+        return *p;
+    }
+
+    // The value a VALUE token stands for; a token that starts with a target is read from that path.
+    bool operand(const Token& t, Value& v, std::string& error) {
+        if (t.quoted) {
+            v = Value::ofText(t.text);
+            return true;
+        }
+        if (t.text == "true" || t.text == "false") {
+            v = Value::ofBool(t.text == "true");
+            return true;
+        }
+        if (t.text == "none") {
+            v = Value{};
+            return true;
+        }
+        if (auto n = scenario::parseNumber(t.text)) {
+            v = *n;
+            return true;
+        }
+        if (t.text.front() == '(') {
+            auto vec = scenario::parseVector(t.text);
+            if (!vec) throw Malformed{"expected a vector (x,y,z), got " + t.text};
+            v = Value::ofVec3(*vec);
+            return true;
+        }
+        if (scenario::startsWithTarget(t)) {
+            Node n;
+            error = scenario::resolve(engine, pathOf(t), n);
+            if (!error.empty()) return false;
+            v = n.asValue();
+            return true;
+        }
+        v = Value::ofText(scenario::unquote(t.text));  // a bare word: an enumeration name or a text
+        return true;
+    }
+
+    // Fits a value to the kind a field or parameter holds, where the script's form is looser.
+    static Value fitTo(ValueKind want, const Value& v, const Token& written) {
+        switch (want) {
+        case ValueKind::Float:
+            if (v.isNumber()) return Value::ofFloat(static_cast<float>(v.number()));
+            break;
+        case ValueKind::Double:
+            if (v.isNumber()) return Value::ofDouble(v.number());
+            break;
+        case ValueKind::Text:
+            if (v.kind != ValueKind::Text && !written.quoted && v.kind != ValueKind::Ref) return Value::ofText(written.text);
+            break;
+        default: break;
+        }
+        return v;
+    }
+
+    // ---------------------------------------------------------------- comparing
+    bool same(const Value& found, const Value& expected, const Token& written, bool exact) {
+        if (found.kind == ValueKind::Ref || found.kind == ValueKind::None || expected.kind == ValueKind::None ||
+            expected.kind == ValueKind::Ref) {
+            if (isEmptyRef(found) || isEmptyRef(expected)) return isEmptyRef(found) && isEmptyRef(expected);
+            if (found.kind != ValueKind::Ref || expected.kind != ValueKind::Ref) return false;
+            if (found.ref == expected.ref) return true;
+            // A component or transform names the same thing as its object.
+            Entity *a = Entity::find(found.ref), *b = Entity::find(expected.ref);
+            return (dynamic_cast<SceneObject*>(a) || dynamic_cast<SceneObject*>(b)) && scenario::objectOf(a) == scenario::objectOf(b);
+        }
+        switch (found.kind) {
+        case ValueKind::Bool: return expected.kind == ValueKind::Bool && found.b == expected.b;
+        case ValueKind::Int:
+        case ValueKind::Float:
+        case ValueKind::Double:
+            if (!expected.isNumber()) return false;
+            return exact ? exactNumber(found, expected) : looseEqual(found.number(), expected.number());
+        case ValueKind::Enum:
+            if (expected.kind == ValueKind::Text || expected.kind == ValueKind::Enum) return found.s == expected.s;
+            return expected.kind == ValueKind::Int && expected.i == found.i;
+        case ValueKind::Text:
+            if (expected.kind == ValueKind::Text) return found.s == expected.s;
+            return !written.quoted && found.s == written.text;
+        case ValueKind::Vec3:
+            if (expected.kind != ValueKind::Vec3) return false;
+            for (int k = 0; k < 3; ++k)
+                if (exact ? found.v[k] != expected.v[k] : !looseEqual(found.v[k], expected.v[k])) return false;
+            return true;
+        case ValueKind::List: return found.toString() == (expected.kind == ValueKind::Text ? expected.s : expected.toString());
+        default: return false;
+        }
+    }
+
+    void expectValue(const std::vector<Token>& t, bool exact) {
+        if (t.size() != 3) throw Malformed{t[0].text + " takes TARGET.PATH VALUE"};
+        Path path = pathOf(t[1]);
+        const std::string what = fmt::format("{} {}", t[0].text, path.text);
+        Node n;
+        if (std::string e = scenario::resolve(engine, path, n); !e.empty()) return fail(what + ": " + e);
+        Value expected;
+        std::string error;
+        if (!operand(t[2], expected, error)) return fail(what + ": the expected value " + t[2].text + ": " + error);
+        const Value found = n.asValue();
+        const std::string shown = t[2].quoted ? quoted(t[2].text) : t[2].text;
+        expectResult(same(found, expected, t[2], exact),
+                     fmt::format("{}: expected {}, found {}", what, shown, found.toString()));
+    }
+
+    // ---------------------------------------------------------------- commands
+    void requireArgs(const std::vector<Token>& t, std::size_t min, std::size_t max, const char* usage) {
+        if (t.size() - 1 < min || t.size() - 1 > max) throw Malformed{fmt::format("{} takes {}", t[0].text, usage)};
+    }
+    double number(const Token& t, const char* what) {
+        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
+        if (!n) throw Malformed{fmt::format("expected {} (a plain decimal), got {}", what, t.text)};
+        return n->number();
+    }
+    std::int32_t int32(const Token& t) {
+        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
+        if (!n || n->kind != ValueKind::Int || n->i < std::numeric_limits<std::int32_t>::min() ||
+            n->i > std::numeric_limits<std::int32_t>::max())
+            throw Malformed{"expected a 32-bit whole number, got " + t.text};
+        return static_cast<std::int32_t>(n->i);
+    }
+    bool onOff(const Token& t) {
+        if (t.text == "on") return true;
+        if (t.text == "off") return false;
+        throw Malformed{"expected on or off, got " + t.text};
+    }
+
+    void runFrames(long n) {
+        for (long k = 0; k < n; ++k) engine.frame(dt);
+    }
+
+    void load(const Token& t) {
+        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
+        int index = -1;
+        if (n && n->kind == ValueKind::Int) {
+            index = n->i >= 0 && n->i < engine.sceneCount() ? static_cast<int>(n->i) : -1;
+            if (index < 0) return fail(fmt::format("load {}: the build list has {} scenes", t.text, engine.sceneCount()));
+        } else {
+            index = engine.sceneIndex(t.text);
+            if (index < 0) return fail(fmt::format("load {}: no scene of that name in the build list", t.text));
+        }
+        engine.loadScene(index);
+        // Nothing loaded yet: nothing to run a frame for.
+        if (!engine.activeScene()) engine.applySceneSwitch();
+        for (int k = 0; k < 1000 && (engine.sceneSwitchPending() || engine.activeSceneIndex() != index); ++k) engine.frame(dt);
+        if (engine.activeSceneIndex() != index) fail(fmt::format("load {}: the scene did not become active", t.text));
+    }
+
+    SceneObject* objectTarget(const Token& t, const std::string& what) {
+        Path path = pathOf(t);
+        Node n;
+        if (std::string e = scenario::resolve(engine, path, n); !e.empty()) {
+            fail(what + " " + path.text + ": " + e);
+            return nullptr;
+        }
+        SceneObject* o = n.owningObject();
+        if (!o) fail(what + " " + path.text + ": not a scene object or a component on one");
+        return o;
+    }
+
+    void call(const std::vector<Token>& t) {
+        if (t.size() < 3) throw Malformed{"call takes TARGET OP [ARG ...]"};
+        Path path = pathOf(t[1]);
+        const std::string& opName = t[2].text;
+        const std::string what = fmt::format("call {} {}", path.text, opName);
+        std::vector<Value> args;
+        for (std::size_t k = 3; k < t.size(); ++k) {
+            Value v;
+            std::string error;
+            if (!operand(t[k], v, error)) return fail(fmt::format("{}: argument {}: {}", what, k - 2, error));
+            args.push_back(std::move(v));
+        }
+        Node n;
+        if (std::string e = scenario::resolve(engine, path, n); !e.empty()) return fail(what + ": " + e);
+        // On a scene object, the first component that has the operation.
+        std::vector<Entity*> candidates;
+        if (n.kind == Node::Kind::Object) {
+            for (auto& c : n.object->components()) candidates.push_back(c.get());
+        } else if (n.kind == Node::Kind::Entity) {
+            candidates.push_back(n.entity);
+        } else if (n.value.kind == ValueKind::Ref && Entity::find(n.value.ref)) {
+            candidates.push_back(Entity::find(n.value.ref));
+        } else {
+            return fail(what + ": the target is a " + std::string(kindName(n.value.kind)) + ", not a component");
+        }
+        for (Entity* e : candidates) {
+            for (const OperationInfo* op : e->type().operations(opName)) {
+                if (op->params.size() != args.size()) continue;
+                std::vector<Value> fitted;
+                bool fits = true;
+                for (std::size_t k = 0; k < args.size() && fits; ++k) {
+                    Value v = fitTo(op->params[k], args[k], t[k + 3]);
+                    const ValueKind want = op->params[k];
+                    fits = v.kind == want || (want == ValueKind::Enum && (v.kind == ValueKind::Text || v.kind == ValueKind::Int)) ||
+                           (want == ValueKind::Ref && v.kind == ValueKind::None);
+                    fitted.push_back(std::move(v));
+                }
+                if (!fits) continue;
+                invoke(*e, *op, fitted);
+                return;
+            }
+        }
+        fail(fmt::format("{}: no operation {} taking {} argument(s) of those kinds", what, opName, args.size()));
+    }
+
+    void invoke(Entity& e, const OperationInfo& op, const std::vector<Value>& args) {
+        // Faults inside the game's code are logged the way the engine logs hook faults.
+        if (auto* c = dynamic_cast<Component*>(&e)) {
+            const std::string hook = "call " + op.name;
+            engine.guard(*c, hook.c_str(), [&] { op.invoke(e, args); });
+            return;
+        }
+        try {
+            op.invoke(e, args);
+        } catch (const std::exception& ex) {
+            log::errorf("{} failed in {}: {}", op.name, e.describe(), ex.what());
+        }
+    }
+
+    void set(const std::vector<Token>& t) {
+        if (t.size() != 3) throw Malformed{"set takes TARGET.PATH VALUE"};
+        Path path = pathOf(t[1]);
+        const std::string what = "set " + path.text;
+        Node n;
+        if (std::string e = scenario::resolve(engine, path, n); !e.empty()) return fail(what + ": " + e);
+        if (n.kind != Node::Kind::Value || !n.write) return fail(what + ": it cannot be written");
+        Value v;
+        std::string error;
+        if (!operand(t[2], v, error)) return fail(what + ": the value " + t[2].text + ": " + error);
+        v = fitTo(n.value.kind, v, t[2]);
+        std::string e = n.write(v);
+        // A handle to an object given a component (or the reverse): try the other one.
+        if (!e.empty() && v.kind == ValueKind::Ref)
+            if (SceneObject* o = scenario::objectOf(Entity::find(v.ref)); o && o->id() != v.ref) e = n.write(Value::ofRef(o->id()));
+        if (!e.empty()) fail(what + ": " + e);
+    }
+
+    void contact(const std::vector<Token>& t, bool begin) {
+        if (t.size() < 2 || t.size() > 4) throw Malformed{t[0].text + " takes TARGET [tag=T] [name=N]"};
+        std::optional<std::string> tag, name;
+        for (std::size_t k = 2; k < t.size(); ++k) {
+            const std::string& s = t[k].text;
+            if (!t[k].quoted && s.rfind("tag=", 0) == 0 && !tag)
+                tag = scenario::unquote(s.substr(4));
+            else if (!t[k].quoted && s.rfind("name=", 0) == 0 && !name)
+                name = scenario::unquote(s.substr(5));
+            else
+                throw Malformed{fmt::format("{}: expected tag=T or name=N, got {}", t[0].text, s)};
+        }
+        SceneObject* target = objectTarget(t[1], t[0].text);
+        if (!target) return;
+        const std::string tagText = tag.value_or(""), nameText = name.value_or("");
+        SceneObject* other = nullptr;
+        if (begin) {
+            Scene* scene = engine.activeScene();
+            if (!scene) return fail("enter: no scene is loaded");
+            other = &scene->createObject(name ? *name : "Contact");
+            if (tag) other->setTag(*tag);
+            other->transform().setPosition(target->transform().position());
+            contacts.push_back({Handle<SceneObject>(target), Handle<SceneObject>(other), tagText, nameText});
+        } else {
+            for (auto it = contacts.rbegin(); it != contacts.rend(); ++it)
+                if (it->open && it->target.get() == target && it->tag == tagText && it->name == nameText) {
+                    other = it->other.get();
+                    it->open = false;
+                    break;
+                }
+            if (!other) return fail(fmt::format("exit {}: no contact began with tag=\"{}\" name=\"{}\"", t[1].text, tagText, nameText));
+        }
+        // Physics delivers contacts only to objects that are active.
+        if (!target->activeInHierarchy()) {
+            log::warningf("scenario line {}: {} {}: {} is inactive, no contact delivered", line, t[0].text, t[1].text, target->describe());
+            return;
+        }
+        engine.sendContact(*target, begin ? ContactKind::TriggerBegin : ContactKind::TriggerEnd, *other);
+    }
+
+    void dumpObject(const SceneObject& o, int depth) {
+        out << std::string(2 * depth + 2, ' ') << o.name();
+        if (!o.activeSelf())
+            out << " [inactive]";
+        else if (!o.activeInHierarchy())
+            out << " [active, parent inactive]";
+        else
+            out << " [active]";
+        if (o.tag() != "Untagged") out << " tag=" << o.tag();
+        const char* sep = ": ";
+        for (auto& c : o.components()) {
+            out << sep << c->type().name() << (c->enabled() ? "" : " (disabled)");
+            sep = ", ";
+        }
+        out << "\n";
+        for (std::size_t k = 0; k < o.childCount(); ++k)
+            if (const SceneObject* c = o.child(k); c && !c->markedForDestroy()) dumpObject(*c, depth + 1);
+    }
+
+    void dump(const std::vector<Token>& t) {
+        if (t.size() == 2) {
+            if (SceneObject* o = objectTarget(t[1], "dump")) dumpObject(*o, 0);
+            return;
+        }
+        for (Scene* s : {&engine.persistentScene(), engine.activeScene()}) {
+            if (!s || (s == &engine.persistentScene() && s->roots().empty())) continue;
+            out << "scene \"" << s->name() << "\"" << (s->buildIndex() >= 0 ? fmt::format(" (build index {})", s->buildIndex()) : "")
+                << "\n";
+            for (SceneObject* o : s->roots())
+                if (!o->markedForDestroy()) dumpObject(*o, 0);
+        }
+    }
+
+    std::vector<std::string> texts(const std::vector<Token>& t, std::size_t from) {
+        std::vector<std::string> out;
+        for (std::size_t k = from; k < t.size(); ++k) out.push_back(t[k].quoted ? t[k].text : scenario::unquote(t[k].text));
+        return out;
+    }
+
+    void logExpectation(const std::vector<Token>& t) {
+        const auto& lines = Logger::instance().lines();
+        const std::string& cmd = t[0].text;
+        if (cmd == "expect-log-seq") {
+            if (t.size() < 2) throw Malformed{"expect-log-seq takes TEXT TEXT ..."};
+            auto want = texts(t, 1);
+            std::size_t k = 0;
+            for (const auto& l : lines)
+                if (k < want.size() && l.text == want[k]) ++k;
+            return expectResult(k == want.size(), fmt::format("expect-log-seq: expected the log lines {} in this order, found only the first {}",
+                                                              joinQuoted(want), k));
+        }
+        requireArgs(t, 1, 1, "TEXT");
+        const std::string want = texts(t, 1)[0];
+        bool found = false;
+        for (const auto& l : lines)
+            if (cmd == "expect-log-part" ? l.text.find(want) != std::string::npos : l.text == want) found = true;
+        if (cmd == "expect-no-log")
+            expectResult(!found, fmt::format("expect-no-log: expected no log line {}, found one", quoted(want)));
+        else
+            expectResult(found, fmt::format("{}: expected a log line {}{}, found none among {} lines since clear-log", cmd,
+                                            cmd == "expect-log-part" ? "containing " : "", quoted(want), lines.size()));
+    }
+
+    template <class S> S* sdk(const char* what) {
+        S* s = engine.findService<S>();
+        if (!s) fail(std::string(what) + ": the engine has no such SDK");
+        return s;
+    }
+
+    // ---------------------------------------------------------------- one line
+    void execute(const std::vector<Token>& t) {
+        const std::string& c = t[0].text;
+        if (t[0].quoted) throw Malformed{"a command cannot be quoted"};
+        if (c == "load") {
+            requireArgs(t, 1, 1, "NAME-or-INDEX");
+            load(t[1]);
+        } else if (c == "frames") {
+            requireArgs(t, 1, 1, "N");
+            const double n = number(t[1], "a frame count");
+            if (n < 0 || std::floor(n) != n) throw Malformed{"frames takes a whole number of frames"};
+            runFrames(static_cast<long>(n));
+        } else if (c == "seconds") {
+            requireArgs(t, 1, 1, "S");
+            const double s = number(t[1], "seconds");
+            if (s < 0) throw Malformed{"seconds cannot be negative"};
+            runFrames(static_cast<long>(std::ceil(s / dt - 1e-9)));
+        } else if (c == "dt") {
+            requireArgs(t, 1, 1, "S");
+            const double s = number(t[1], "a frame duration");
+            if (s <= 0 || s > 1) throw Malformed{"dt takes a frame duration above 0 and at most 1 second"};
+            dt = s;
+        } else if (c == "timescale") {
+            requireArgs(t, 1, 1, "X");
+            const double x = number(t[1], "a time scale");
+            if (x < 0) throw Malformed{"timescale cannot be negative"};
+            engine.setTimeScale(x);
+        } else if (c == "call") {
+            call(t);
+        } else if (c == "click" || c == "press" || c == "release") {
+            requireArgs(t, 1, 1, "TARGET[.FIELD...]");
+            if (SceneObject* o = objectTarget(t[1], c)) {
+                const auto kind = c == "click" ? Engine::PointerKind::Click
+                                  : c == "press" ? Engine::PointerKind::Press
+                                                 : Engine::PointerKind::Release;
+                // Delivered as input is: an inactive object, or a button that is not interactable, ignores it.
+                engine.deliverPointer(kind, *o);
+            }
+        } else if (c == "set") {
+            set(t);
+        } else if (c == "expect" || c == "expect-exact") {
+            expectValue(t, c == "expect-exact");
+        } else if (c == "set-pref") {
+            requireArgs(t, 2, 2, "KEY INT");
+            engine.prefs().setInt(t[1].text, int32(t[2]));
+        } else if (c == "set-pref-text") {
+            requireArgs(t, 2, 2, "KEY TEXT");
+            engine.prefs().setText(t[1].text, texts(t, 2)[0]);
+        } else if (c == "expect-pref") {
+            requireArgs(t, 2, 2, "KEY INT");
+            const std::int32_t want = int32(t[2]);
+            const std::int32_t got = engine.prefs().getInt(t[1].text);
+            expectResult(got == want, fmt::format("expect-pref {}: expected {}, found {}{}", t[1].text, want, got,
+                                                  engine.prefs().hasInt(t[1].text) ? "" : " (not set)"));
+        } else if (c == "expect-pref-text") {
+            requireArgs(t, 2, 2, "KEY TEXT");
+            const std::string want = texts(t, 2)[0], got = engine.prefs().getText(t[1].text);
+            expectResult(got == want, fmt::format("expect-pref-text {}: expected {}, found {}{}", t[1].text, quoted(want), quoted(got),
+                                                  engine.prefs().hasText(t[1].text) ? "" : " (not set)"));
+        } else if (c == "expect-no-pref") {
+            requireArgs(t, 1, 1, "KEY");
+            Prefs& p = engine.prefs();
+            const std::string& key = t[1].text;
+            expectResult(!p.hasInt(key) && !p.hasText(key),
+                         fmt::format("expect-no-pref {}: expected no value, found {}", key,
+                                     p.hasInt(key) ? std::to_string(p.getInt(key)) : quoted(p.getText(key))));
+        } else if (c == "expect-log" || c == "expect-no-log" || c == "expect-log-part" || c == "expect-log-seq") {
+            logExpectation(t);
+        } else if (c == "clear-log") {
+            requireArgs(t, 0, 0, "nothing");
+            Logger::instance().clearCapture();
+        } else if (c == "expect-event" || c == "expect-no-event") {
+            requireArgs(t, 1, 1, "NAME");
+            auto* a = sdk<AnalyticsSdk>(c.c_str());
+            if (!a) return;
+            const std::string want = texts(t, 1)[0];
+            bool found = std::find(a->events().begin(), a->events().end(), want) != a->events().end();
+            if (c == "expect-event")
+                expectResult(found, fmt::format("expect-event: expected the event {}, found {}", quoted(want), joinQuoted(a->events())));
+            else
+                expectResult(!found, fmt::format("expect-no-event: expected no event {}, found one", quoted(want)));
+        } else if (c == "expect-events") {
+            auto* a = sdk<AnalyticsSdk>(c.c_str());
+            if (!a) return;
+            auto want = texts(t, 1);
+            expectResult(a->events() == want,
+                         fmt::format("expect-events: expected {}, found {}", joinQuoted(want), joinQuoted(a->events())));
+        } else if (c == "clear-events") {
+            requireArgs(t, 0, 0, "nothing");
+            if (auto* a = sdk<AnalyticsSdk>(c.c_str())) a->clearEvents();
+        } else if (c == "expect-ads") {
+            auto* ads = sdk<AdMediationSdk>(c.c_str());
+            if (!ads) return;
+            auto want = texts(t, 1);
+            expectResult(ads->calls() == want,
+                         fmt::format("expect-ads: expected {}, found {}", joinQuoted(want), joinQuoted(ads->calls())));
+        } else if (c == "clear-ads") {
+            requireArgs(t, 0, 0, "nothing");
+            if (auto* ads = sdk<AdMediationSdk>(c.c_str())) ads->clearCalls();
+        } else if (c == "ads-fail") {
+            requireArgs(t, 1, 1, "on or off");
+            const bool on = onOff(t[1]);
+            if (auto* ads = sdk<AdMediationSdk>(c.c_str())) ads->setFailing(on);
+        } else if (c == "analytics-fail") {
+            requireArgs(t, 1, 1, "on or off");
+            const bool on = onOff(t[1]);
+            if (auto* a = sdk<AnalyticsSdk>(c.c_str())) a->setFailing(on);
+        } else if (c == "expect-scene") {
+            requireArgs(t, 1, 1, "NAME");
+            const std::string want = texts(t, 1)[0];
+            auto n = scenario::parseNumber(want);
+            const bool ok = n && n->kind == ValueKind::Int ? engine.activeSceneIndex() == n->i : engine.activeSceneName() == want;
+            expectResult(ok, fmt::format("expect-scene: expected {}, found {}", want,
+                                         engine.activeScene() ? quoted(engine.activeSceneName()) : "no scene"));
+        } else if (c == "enter" || c == "exit") {
+            contact(t, c == "enter");
+        } else if (c == "dump") {
+            requireArgs(t, 0, 1, "[TARGET]");
+            dump(t);
+        } else {
+            throw Malformed{"unknown command \"" + c + "\""};
+        }
+    }
+
+    int run(std::istream& script) {
+        std::string text;
+        int status = 0;
+        while (std::getline(script, text)) {
+            ++line;
+            std::string error;
+            auto tokens = scenario::tokenize(text, error);
+            try {
+                if (!tokens) throw Malformed{error};
+                if (tokens->empty()) continue;
+                execute(*tokens);
+            } catch (const Malformed& m) {
+                out << "line " << line << ": malformed: " << m.why << "\n";
+                status = 2;
+                break;
+            }
+        }
+        out << passed << " passed, " << failed << " failed\n";
+        out.flush();
+        return status ? status : failed ? 1 : 0;
+    }
+};
+
+ScenarioRunner::ScenarioRunner(Engine& engine, std::ostream& out, double frameDuration)
+    : impl_(std::make_unique<Impl>(engine, out, frameDuration)) {}
+ScenarioRunner::~ScenarioRunner() = default;
+int ScenarioRunner::run(std::istream& script) { return impl_->run(script); }
+int ScenarioRunner::passed() const { return impl_->passed; }
+int ScenarioRunner::failed() const { return impl_->failed; }
+
+int runScenario(const Options& options, const char* argv0) {
+    std::ifstream file;
+    const bool fromStdin = options.scenario == "-";
+    if (!fromStdin) {
+        file.open(options.scenario);
+        if (!file) {
+            std::fprintf(stderr, "cellblock: cannot read the scenario %s\n", options.scenario.c_str());
+            return 2;
+        }
+    }
+    // A fresh user data folder, so a script never sees a player's progress.
+    std::filesystem::path userDir = options.dataDir;
+    bool temporary = false;
+    if (!options.dataDirGiven) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cellblock-scenario-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "cellblock: cannot make a data folder for the scenario\n");
+            return 2;
+        }
+        userDir = pattern;
+        temporary = true;
+    }
+    int status = 2;
+    {
+        Logger::instance().setMinEchoLevel(LogLevel::Warning);
+        Logger::instance().openFile(userDir);
+        EngineConfig config;
+        config.headless = true;
+        config.dataDir = defaultAssetsDir(argv0);
+        config.userDataDir = userDir;
+        std::unique_ptr<Prefs> prefs;
+        try {
+            prefs = Prefs::open(userDir);
+        } catch (const PrefsLockedError& e) {
+            std::fprintf(stderr, "cellblock: %s\n", e.what());
+        }
+        if (prefs) {
+            auto engine = createGame(config);
+            engine->setPrefs(std::move(prefs));
+            addRunnerTestScene(*engine);
+            ScenarioRunner runner(*engine, std::cout, options.dt);
+            status = runner.run(fromStdin ? std::cin : file);
+        }
+        Logger::instance().closeFile();
+    }
+    if (temporary) {
+        std::error_code ec;
+        std::filesystem::remove_all(userDir, ec);
+    }
+    return status;
+}
+
+}  // namespace cb::app

@@ -1,0 +1,200 @@
+#include "app/scenario_script.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/core/reflection.hpp"
+
+namespace cb::app::scenario {
+
+namespace {
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Reads "..." starting at line[k] == '"'; appends the text (or the raw form) to out.
+bool readQuoted(std::string_view line, std::size_t& k, std::string& out, bool keepQuotes) {
+    if (keepQuotes) out += '"';
+    for (++k; k < line.size(); ++k) {
+        const char c = line[k];
+        if (c == '\\' && k + 1 < line.size() && (line[k + 1] == '"' || line[k + 1] == '\\')) {
+            if (keepQuotes) out += '\\';
+            out += line[++k];
+        } else if (c == '"') {
+            if (keepQuotes) out += '"';
+            ++k;
+            return true;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+std::optional<std::vector<Token>> tokenize(std::string_view line, std::string& error) {
+    std::vector<Token> out;
+    std::size_t k = 0;
+    while (true) {
+        while (k < line.size() && blank(line[k])) ++k;
+        if (k >= line.size() || line[k] == '#') return out;
+        Token t;
+        if (line[k] == '"') {
+            t.quoted = true;
+            if (!readQuoted(line, k, t.text, false)) {
+                error = "a quoted text is not closed";
+                return std::nullopt;
+            }
+            if (k < line.size() && !blank(line[k])) {
+                error = "a quoted text must be followed by a blank";
+                return std::nullopt;
+            }
+            out.push_back(std::move(t));
+            continue;
+        }
+        while (k < line.size() && !blank(line[k])) {
+            if (line[k] == '"') {
+                if (!readQuoted(line, k, t.text, true)) {
+                    error = "a quoted text is not closed";
+                    return std::nullopt;
+                }
+            } else if (line[k] == '(') {
+                const std::size_t close = line.find(')', k);
+                if (close == std::string_view::npos) {
+                    error = "a '(' is not closed";
+                    return std::nullopt;
+                }
+                t.text.append(line.substr(k, close + 1 - k));
+                k = close + 1;
+            } else {
+                t.text += line[k++];
+            }
+        }
+        out.push_back(std::move(t));
+    }
+}
+
+std::optional<Value> parseNumber(std::string_view text) {
+    std::size_t k = 0;
+    if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
+    std::size_t digits = 0, point = 0;
+    for (std::size_t j = k; j < text.size(); ++j) {
+        if (std::isdigit(static_cast<unsigned char>(text[j])))
+            ++digits;
+        else if (text[j] == '.' && ++point == 1)
+            continue;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0) return std::nullopt;
+    const std::string s(text[0] == '+' ? text.substr(1) : text);
+    if (point == 0) {
+        std::int64_t i = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
+        if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+        return Value::ofInt(i);
+    }
+    return Value::ofDouble(std::strtod(s.c_str(), nullptr));
+}
+
+std::optional<glm::vec3> parseVector(std::string_view text) {
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::nullopt;
+    text = text.substr(1, text.size() - 2);
+    glm::vec3 v(0.0f);
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::size_t comma = text.find(',');
+        if ((axis < 2) != (comma != std::string_view::npos)) return std::nullopt;
+        std::string_view part = text.substr(0, comma);
+        while (!part.empty() && blank(part.front())) part.remove_prefix(1);
+        while (!part.empty() && blank(part.back())) part.remove_suffix(1);
+        auto n = parseNumber(part);
+        if (!n) return std::nullopt;
+        v[axis] = static_cast<float>(n->number());
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return v;
+}
+
+std::string unquote(std::string_view raw) {
+    std::string out;
+    bool inside = false;
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+        if (raw[k] == '"') {
+            inside = !inside;
+        } else if (inside && raw[k] == '\\' && k + 1 < raw.size()) {
+            out += raw[++k];
+        } else {
+            out += raw[k];
+        }
+    }
+    return out;
+}
+
+bool startsWithTarget(const Token& token) {
+    if (token.quoted || token.text.empty()) return false;
+    if (token.text.front() == '@') return true;
+    const std::size_t end = token.text.find_first_of(".#[");
+    return TypeInfo::byName(std::string_view(token.text).substr(0, end)) != nullptr;
+}
+
+std::optional<Path> parsePath(std::string_view text, std::string& error) {
+    Path p;
+    p.text = unquote(text);
+    std::size_t k = 0;
+    if (!text.empty() && text.front() == '@') {
+        p.fromObject = true;
+        // The object path runs to the first '.' outside quotes.
+        bool inside = false;
+        for (k = 1; k < text.size(); ++k) {
+            if (text[k] == '"') inside = !inside;
+            else if (text[k] == '.' && !inside) break;
+        }
+        p.root = unquote(text.substr(1, k - 1));
+        if (p.root.empty()) {
+            error = "an object path after '@' is empty";
+            return std::nullopt;
+        }
+    } else {
+        k = text.find('.');
+        std::string_view head = text.substr(0, k);
+        if (const std::size_t hash = head.find('#'); hash != std::string_view::npos) {
+            auto n = parseNumber(head.substr(hash + 1));
+            if (!n || n->kind != ValueKind::Int || n->i < 0) {
+                error = "expected a whole number after '#' in " + std::string(text);
+                return std::nullopt;
+            }
+            p.k = static_cast<std::size_t>(n->i);
+            head = head.substr(0, hash);
+        }
+        if (head.empty()) {
+            error = "a target needs a class name or '@'";
+            return std::nullopt;
+        }
+        p.root = std::string(head);
+    }
+    if (k == std::string_view::npos || k >= text.size()) return p;
+    std::string_view rest = text.substr(k + 1);
+    while (true) {
+        const std::size_t dot = rest.find('.');
+        std::string_view part = rest.substr(0, dot);
+        PathStep step;
+        if (const std::size_t open = part.find('['); open != std::string_view::npos) {
+            auto n = part.back() == ']' ? parseNumber(part.substr(open + 1, part.size() - open - 2)) : std::nullopt;
+            if (!n || n->kind != ValueKind::Int || n->i < 0) {
+                error = "expected NAME[k] with a whole number k in " + std::string(text);
+                return std::nullopt;
+            }
+            step.index = static_cast<std::size_t>(n->i);
+            part = part.substr(0, open);
+        }
+        if (part.empty()) {
+            error = "an empty name in " + std::string(text);
+            return std::nullopt;
+        }
+        step.name = std::string(part);
+        p.steps.push_back(std::move(step));
+        if (dot == std::string_view::npos) return p;
+        rest = rest.substr(dot + 1);
+    }
+}
+
+}  // namespace cb::app::scenario

@@ -1,0 +1,67 @@
+#include "platform/sdk/analytics.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+namespace cb {
+
+AnalyticsSdk::AnalyticsSdk(std::filesystem::path userDataDir) {
+    if (!userDataDir.empty()) file_ = userDataDir / "analytics.jsonl";
+}
+
+AnalyticsSdk::~AnalyticsSdk() {
+    if (out_) std::fclose(out_);
+}
+
+std::string AnalyticsSdk::utcTimestamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    long frac = static_cast<long>(ms % 1000);
+    if (frac < 0) {
+        frac += 1000;
+        --secs;
+    }
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, frac);
+    return buf;
+}
+
+void AnalyticsSdk::logEvent(std::string_view name) {
+    if (failing_) throw AnalyticsSdkError("analytics SDK failure (switched on): " + std::string(name));
+    events_.emplace_back(name);
+    if (file_.empty()) return;
+    nlohmann::json j;
+    j["name"] = std::string(name);
+    j["time"] = utcTimestamp(std::chrono::system_clock::now());
+    // Names come from game texts: bad UTF-8 is replaced rather than refused.
+    write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
+bool AnalyticsSdk::write(const std::string& line) {
+    errno = 0;
+    if (!out_) out_ = std::fopen(file_.c_str(), "a");
+    bool ok = out_ && std::fputs(line.c_str(), out_) >= 0 && std::fflush(out_) == 0;
+    if (ok) {
+        reportedWriteError_ = false;
+        return true;
+    }
+    const int err = errno;
+    if (out_) {
+        std::fclose(out_);  // reopened on the next event, in case the disk has room again
+        out_ = nullptr;
+    }
+    // One line per run of failures, not one per event.
+    if (!reportedWriteError_)
+        log::errorf("analytics: cannot write {}: {}", file_.string(), err ? std::strerror(err) : "write failed");
+    reportedWriteError_ = true;
+    return false;
+}
+
+}  // namespace cb

@@ -1,0 +1,51 @@
+#pragma once
+// The local analytics SDK: bare events by name, appended as JSON lines to analytics.jsonl in the
+// user data folder and kept in memory for tests and scenarios.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.hpp"
+
+namespace cb {
+
+// Thrown by logEvent while the failure switch is on.
+class AnalyticsSdkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class AnalyticsSdk : public Service {
+public:
+    // An empty folder keeps events in memory only.
+    explicit AnalyticsSdk(std::filesystem::path userDataDir);
+    ~AnalyticsSdk() override;
+
+    // Writes {"name":...,"time":"<UTC ISO-8601>"} and flushes it. A disk that cannot take the
+    // line is logged as an error; the event still counts as sent.
+    void logEvent(std::string_view name);
+
+    void setFailing(bool failing) { failing_ = failing; }
+    bool failing() const { return failing_; }
+    const std::vector<std::string>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+    const std::filesystem::path& file() const { return file_; }
+
+    // 2024-05-01T12:30:05.123Z
+    static std::string utcTimestamp(std::chrono::system_clock::time_point when);
+
+private:
+    bool write(const std::string& line);
+
+    std::filesystem::path file_;
+    std::FILE* out_ = nullptr;
+    bool failing_ = false;
+    bool reportedWriteError_ = false;
+    std::vector<std::string> events_;
+};
+
+}  // namespace cb
