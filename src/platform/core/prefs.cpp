@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <fmt/format.h>
+
 #include "platform/core/log.hpp"
 
 namespace cb {
@@ -123,7 +125,7 @@ fs::path keptName(const fs::path& file) {
         return false;
     };
     fs::path kept = base;
-    for (int n = 2; taken(kept); ++n) kept = withSuffix(base, "-" + std::to_string(n));
+    for (int n = 2; taken(kept); ++n) kept = withSuffix(base, fmt::format("-{}", n));
     return kept;
 }
 
