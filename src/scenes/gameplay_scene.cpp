@@ -1,8 +1,253 @@
+// The "GamePlay" scene: the level flow's manager, countdown and banner, the four vehicles on the
+// ground, the story-set roots, guide arrows and their targets, the minimap and every panel.
+#include <array>
+#include <string>
+
+#include "levelflow/game_manager_kw3.hpp"
+#include "levelflow/missions.hpp"
+#include "levelflow/time_controller.hpp"
+#include "platform/anim/animation_controller.hpp"
+#include "platform/anim/avatar.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/texture.hpp"
+#include "platform/ui/ui.hpp"
+#include "scenes/gameplay_vehicles.hpp"
 #include "scenes/scene_list.hpp"
 
 namespace cb::scenes {
 
-// Placeholder until the real "GamePlay" scene lands: an empty scene with a camera root.
-void buildGameplay(Scene& scene) { scene.createObject("GamePlay Root"); }
+namespace {
+
+using game::GameManager_KW3;
+using game::Missions;
+using game::TimeController;
+
+// One statement per level, typed onto the briefing panel.
+const std::array<const char*, 10> kMissionStatements = {
+    "Grab the jeep and tear out through the prison yard before the guards wake up.",
+    "Bust your first gang member out of his cell block and drive him to the hideout.",
+    "Slip past the soldiers, board the submarine and dive under the harbour nets.",
+    "The soldiers hold your man at the checkpoint. Take him back and race for the hills.",
+    "Load four of your gang into the truck and crash the prison gate.",
+    "Night falls on the second breakout. Take the jeep and lose the patrols.",
+    "A new prisoner waits in the east block. Get him out before the count.",
+    "Steal the helicopter from the roof and fly the gang over the walls.",
+    "Ambush the army convoy, free your brother and drive like hell.",
+    "The last of the gang is inside. Bring the truck, break them all out, finish it.",
+};
+
+// Seconds per level, indexed by level % 10: entry 0 is level 10.
+const std::vector<std::int32_t> kTimeLimits = {240, 120, 150, 180, 180, 210, 120, 150, 200, 180};
+
+SceneObject& child(Scene& s, const std::string& name, SceneObject& parent) { return s.createObject(name, &parent); }
+
+SceneObject& hidden(SceneObject& o) {
+    o.setActive(false);
+    return o;
+}
+
+SceneObject& uiObject(Scene& s, const std::string& name, SceneObject* parent, glm::vec2 pos, glm::vec2 size) {
+    SceneObject& o = s.createObject(name, parent);
+    auto& rect = o.addComponent<RectTransform>();
+    rect.size = size;
+    rect.setLocalPosition(pos);
+    return o;
+}
+
+Text& label(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, glm::vec2 size, std::string text,
+            int fontSize = 36) {
+    SceneObject& o = uiObject(s, name, &parent, pos, size);
+    Text& t = o.addComponent<Text>();
+    t.fontSize = fontSize;
+    t.setText(std::move(text));
+    return t;
+}
+
+Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& caption,
+               Component& target, const char* op) {
+    SceneObject& o = uiObject(s, name, &parent, pos, {260.0f, 90.0f});
+    o.addComponent<Image>().color = {0.15f, 0.15f, 0.2f, 0.9f};
+    Button& b = o.addComponent<Button>();
+    b.bind(target, op);
+    label(s, name + " Label", o, {0.0f, 0.0f}, {260.0f, 90.0f}, caption);
+    return b;
+}
+
+SceneObject& panel(Scene& s, const std::string& name, SceneObject& canvas, const std::string& title) {
+    SceneObject& p = uiObject(s, name, &canvas, {0.0f, 0.0f}, {900.0f, 600.0f});
+    p.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.75f};
+    label(s, name + " Title", p, {0.0f, 220.0f}, {860.0f, 80.0f}, title, 56);
+    return p;
+}
+
+Texture& texture(Scene& s, const std::string& name, glm::vec4 a, glm::vec4 b, int cell) {
+    Texture& t = s.createAsset<Texture>(name);
+    t.checker(32, 32, cell, a, b);
+    return t;
+}
+
+}  // namespace
+
+void buildGameplay(Scene& s) {
+    // ---- Manager, countdown, banner ----
+    SceneObject& managerObject = s.createObject("Game Manager");
+    managerObject.addComponent<AudioSource>();
+    auto& manager = managerObject.addComponent<GameManager_KW3>();
+    auto& countdown = s.createObject("Level Countdown").addComponent<TimeController>();
+    countdown.timeToCompleteLevels = kTimeLimits;
+    auto& banner = s.createObject("Mission Banner").addComponent<Missions>();
+    banner.audioSource = &banner.object().addComponent<AudioSource>();
+    banner.clip = &s.createAsset<AudioClip>("Typewriter Click", 0.05);
+
+    for (const char* statement : kMissionStatements) manager.missionStatements.emplace_back(statement);
+    manager.mission = &banner;
+    manager.buttonSound = &s.createAsset<AudioClip>("Button Click", 0.1);
+
+    // ---- Cameras ----
+    SceneObject& mainCamera = s.createObject("Main Camera");
+    mainCamera.addComponent<Camera>();
+    mainCamera.transform().setPosition({0.0f, 6.0f, -12.0f});
+    manager.mainCamera = &mainCamera;
+    SceneObject& heliCamera = hidden(s.createObject("Helicopter Camera"));
+    heliCamera.addComponent<Camera>();
+    heliCamera.transform().setPosition({0.0f, 40.0f, -20.0f});
+    manager.HeliCamera = &heliCamera;
+
+    // ---- World: ground, environment materials and the two modes' textures ----
+    SceneObject& world = s.createObject("World");
+    const std::array<const char*, 8> materialNames = {"Prison Walls",  "Yard Ground",  "Road Asphalt", "Watchtowers",
+                                                      "Harbour Water", "Army Barracks", "Fences",       "Sky Dome"};
+    for (const char* name : materialNames) {
+        Material& m = s.createAsset<Material>(name);
+        manager.Mission2.emplace_back(&m);
+        SceneObject& piece = child(s, std::string(name) + " Scenery", world);
+        (void)piece;
+    }
+    const std::array<const char*, 7> textureNames = {"Walls", "Ground", "Towers", "Water", "Barracks", "Fences", "Sky"};
+    for (int k = 0; k < 7; ++k) {
+        const float f = static_cast<float>(k) / 7.0f;
+        manager.envirnomentTextures_MS1.emplace_back(&texture(s, std::string("Day ") + textureNames[k],
+                                                              {0.75f, 0.7f - 0.3f * f, 0.5f, 1.0f},
+                                                              {0.55f, 0.5f, 0.35f + 0.3f * f, 1.0f}, 4 + k));
+        manager.envirnomentTextures_MS2.emplace_back(&texture(s, std::string("Night ") + textureNames[k],
+                                                              {0.1f, 0.12f + 0.2f * f, 0.25f, 1.0f},
+                                                              {0.02f, 0.05f, 0.12f + 0.2f * f, 1.0f}, 4 + k));
+    }
+
+    // ---- Vehicles ----
+    GameplayVehicles vehicles = buildGameplayVehicles(s, world, mainCamera);
+    manager.jeep = vehicles.jeep;
+    manager.truck = vehicles.truck;
+    manager.samarin = vehicles.submarine;
+    manager.submarinChild = vehicles.submarineBody;
+    manager.plane = vehicles.plane;
+    SceneObject& jeepStart = child(s, "Jeep Start Level 6", world);
+    jeepStart.transform().setPosition({-40.0f, 0.6f, 20.0f});
+    manager.positions.emplace_back(&jeepStart.transform());
+
+    // ---- Story sets: filled by the story issues; the start button shows one or two ----
+    SceneObject& stories = s.createObject("Story Sets");
+    const std::array<const char*, 8> storyNames = {
+        "Story Set Jeep Breakout (levels 1, 6)", "Story Set Prison Cell (levels 2, 7)",
+        "Story Set Harbour Soldiers (level 3)",  "Story Set Checkpoint Soldiers (levels 4, 9)",
+        "Story Set Truck Prison (levels 5, 10)", "Story Set Rooftop Helicopter (level 8)",
+        "Story Set Checkpoint Ending (level 4)", "Story Set Convoy Ending (level 9)"};
+    for (const char* name : storyNames) manager.level.emplace_back(&hidden(child(s, name, stories)));
+
+    // Prison sets and prisoner figures that levels 7 and 10 swap.
+    auto figure = [&](const std::string& name, SceneObject& parent) -> SceneObject& {
+        SceneObject& o = child(s, name, parent);
+        o.addComponent<AnimationController>().setEnabled(false);  // the story switches it on
+        return o;
+    };
+    SceneObject& cellSet = *manager.level[1];
+    manager.Level1_Prison.emplace_back(&child(s, "Prison Block Old Wing", cellSet));
+    manager.Level1_Prison.emplace_back(&hidden(child(s, "Prison Block New Wing", cellSet)));
+    manager.prisoner = &figure("Prisoner", cellSet);
+    SceneObject& truckSet = *manager.level[4];
+    for (int k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(k + 1);
+        manager.Level5_Prison.emplace_back(&child(s, "Truck Prison Cell " + n + " Day", truckSet));
+        manager.Level5_Prison.emplace_back(&hidden(child(s, "Truck Prison Cell " + n + " Night", truckSet)));
+        manager.prisoner_Level5.emplace_back(&figure("Truck Prisoner " + n, truckSet));
+    }
+    manager.Prison_Avatar.emplace_back(&s.createAsset<Avatar>("Prisoner Avatar Orange"));
+    manager.Prison_Avatar.emplace_back(&s.createAsset<Avatar>("Prisoner Avatar Striped"));
+
+    // ---- Guide arrows and what they point at ----
+    SceneObject& guide = s.createObject("Guide");
+    const std::array<const char*, 6> targetNames = {"Target Hideout", "Target Prison Gate", "Target Harbour Exit",
+                                                    "Target Hills",   "Target Truck Depot", "Target Helipad"};
+    const std::array<glm::vec3, 6> targetPlaces = {glm::vec3{120, 0, 160}, {-60, 0, 140}, {0, -5, 220},
+                                                   {180, 0, -40},         {-150, 0, -120}, {60, 30, 250}};
+    for (int k = 0; k < 6; ++k) {
+        SceneObject& t = child(s, targetNames[k], guide);
+        t.transform().setPosition(targetPlaces[k]);
+        manager.Target.emplace_back(&t.transform());
+    }
+    const std::array<const char*, 4> arrowNames = {"Guide Arrow Jeep", "Guide Arrow Submarine", "Guide Arrow Truck",
+                                                   "Guide Arrow Helicopter"};
+    for (int k = 0; k < 4; ++k) manager.Arrow.emplace_back(&child(s, arrowNames[k], guide));
+
+    // ---- In-level UI ----
+    SceneObject& hud = s.createObject("HUD Canvas");
+    hud.addComponent<Canvas>();
+    SceneObject& drive = uiObject(s, "Driving Controls", &hud, {0.0f, -400.0f}, {1800.0f, 200.0f});
+    for (const char* name : {"Steer Left Button", "Steer Right Button", "Brake Button", "Throttle Button"})
+        uiObject(s, name, &drive, {0.0f, 0.0f}, {160.0f, 160.0f}).addComponent<Image>();
+    manager.drvCanvas = &drive;
+    SceneObject& planeControls = hidden(uiObject(s, "Helicopter Controls", &hud, {0.0f, -400.0f}, {1800.0f, 200.0f}));
+    uiObject(s, "Helicopter Joystick", &planeControls, {-700.0f, 0.0f}, {240.0f, 240.0f}).addComponent<Image>();
+    manager.planCanvas = &planeControls;
+    manager.submarinButton =
+        &hidden(uiObject(s, "Submarine Dive Buttons", &hud, {800.0f, -250.0f}, {200.0f, 300.0f}));
+    SceneObject& levelButtons = uiObject(s, "Gameplay Buttons", &hud, {0.0f, 460.0f}, {1800.0f, 120.0f});
+    button(s, "Pause Button", levelButtons, {820.0f, 0.0f}, "II", manager, "Pause");
+    button(s, "Reset Vehicle Button", levelButtons, {520.0f, 0.0f}, "Reset", manager, "gameRestart");
+    manager.gamePlayButtons = &levelButtons;
+    SceneObject& gauge = uiObject(s, "Helicopter Goal Gauge", &hud, {0.0f, 380.0f}, {600.0f, 40.0f});
+    auto& gaugeImage = gauge.addComponent<Image>();
+    gaugeImage.fillMethod = ImageFill::Horizontal;
+    gaugeImage.setFillAmount(0.0f);
+    manager.successPoint = &gaugeImage;
+
+    countdown.timecounterText = &label(s, "Time Display", hud, {-800.0f, 460.0f}, {240.0f, 90.0f}, "", 48);
+    SceneObject& timeUpPanel = hidden(uiObject(s, "Time Up Panel", &hud, {0.0f, 120.0f}, {900.0f, 160.0f}));
+    countdown.TimeUptext = &label(s, "Time Up Text", timeUpPanel, {0.0f, 0.0f}, {880.0f, 140.0f}, "", 60);
+
+    SceneObject& minimap = uiObject(s, "Minimap", &hud, {760.0f, 300.0f}, {300.0f, 300.0f});
+    minimap.addComponent<Image>().color = {0.1f, 0.2f, 0.1f, 0.8f};
+    manager.map = &minimap.transform();
+    manager.Targets = addMinimapRadar(minimap);
+
+    // ---- Panels ----
+    SceneObject& panels = s.createObject("Panels Canvas");
+    panels.addComponent<Canvas>().sortOrder = 1;
+    SceneObject& statement = hidden(panel(s, "Mission Statement Panel", panels, "Mission"));
+    SceneObject& statementText = uiObject(s, "Mission Statement Text", &statement, {0.0f, 20.0f}, {820.0f, 300.0f});
+    statementText.addComponent<Text>().fontSize = 40;
+    banner.missionTextMesh = statementText.getComponent<Text>();
+    button(s, "Start Button", statement, {0.0f, -220.0f}, "Start", manager, "playButton");
+    manager.statementPannel = &statement;
+
+    SceneObject& pause = hidden(panel(s, "Pause Panel", panels, "Paused"));
+    button(s, "Resume Button", pause, {0.0f, 60.0f}, "Resume", manager, "Resume");
+    button(s, "Pause Restart Button", pause, {-300.0f, -140.0f}, "Restart", manager, "Restart");
+    button(s, "Pause Home Button", pause, {300.0f, -140.0f}, "Home", manager, "Home");
+    manager.pausePannel = &pause;
+
+    SceneObject& success = hidden(panel(s, "Success Panel", panels, "Mission Complete"));
+    button(s, "Next Button", success, {0.0f, 60.0f}, "Next", manager, "Next");
+    button(s, "Success Restart Button", success, {-300.0f, -140.0f}, "Restart", manager, "Restart");
+    button(s, "Success Home Button", success, {300.0f, -140.0f}, "Home", manager, "Home");
+    manager.successPannel = &success;
+
+    SceneObject& fail = hidden(panel(s, "Fail Panel", panels, "Mission Failed"));
+    button(s, "Fail Restart Button", fail, {-300.0f, -140.0f}, "Restart", manager, "Restart");
+    button(s, "Fail Home Button", fail, {300.0f, -140.0f}, "Home", manager, "Home");
+    manager.failPannel = &fail;
+}
 
 }  // namespace cb::scenes
