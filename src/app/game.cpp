@@ -1,6 +1,8 @@
 #include "app/game.hpp"
 
 #include "platform/audio/audio_output.hpp"
+#include "platform/packages/tween.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/sdk/ad_mediation.hpp"
 #include "platform/sdk/analytics.hpp"
 #include "platform/system/application.hpp"
@@ -14,6 +16,9 @@ void installServices([[maybe_unused]] Engine& engine) {
     engine.addService(std::make_unique<Application>(engine, engine.config().headless ? LinkLauncher{} : LinkLauncher{spawnProgram}));
     engine.addService(std::make_unique<AdMediationSdk>(AdSettings::load(engine.config().dataDir / "ads.json"), &engine));
     engine.addService(std::make_unique<AnalyticsSdk>(engine.config().userDataDir));
+    // Physics steps in the fixed step; tweens advance once per frame.
+    PhysicsWorld::install(engine);
+    Tweens::install(engine);
     // Headless sound: what played is recorded; the window brings a real output.
     engine.addService<AudioOutput>(std::make_unique<AudioRecorder>());
 }

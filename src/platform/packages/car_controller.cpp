@@ -1,0 +1,168 @@
+#include "platform/packages/car_controller.hpp"
+
+#include <cmath>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigid_body.hpp"
+
+namespace cb {
+
+CarTuning CarTuning::jeep() { return CarTuning{}; }
+
+CarTuning CarTuning::truck() {
+    CarTuning t;
+    t.mass = 4000.0f;
+    t.engineForce = 14000.0f;
+    t.brakeForce = 26000.0f;
+    t.maxSpeed = 20.0f;
+    t.steeringAngle = 25.0f;
+    t.suspensionStiffness = 40.0f;
+    t.suspensionCompression = 5.0f;
+    t.suspensionDamping = 3.0f;
+    t.suspensionRestLength = 0.5f;
+    t.suspensionTravel = 0.35f;
+    t.wheelRadius = 0.6f;
+    t.wheelFriction = 2.5f;
+    t.rollInfluence = 0.05f;
+    t.fourWheelDrive = false;
+    t.chassisSize = {2.4f, 1.4f, 7.0f};
+    t.wheelOffset = {1.1f, -0.5f, 2.4f};
+    return t;
+}
+
+// A heavy, slow hull that hovers on long soft "wheels" over the sea floor.
+CarTuning CarTuning::submarineHull() {
+    CarTuning t;
+    t.mass = 6000.0f;
+    t.engineForce = 12000.0f;
+    t.brakeForce = 20000.0f;
+    t.maxSpeed = 10.0f;
+    t.steeringAngle = 20.0f;
+    t.suspensionStiffness = 15.0f;
+    t.suspensionCompression = 6.0f;
+    t.suspensionDamping = 5.0f;
+    t.suspensionRestLength = 1.0f;
+    t.suspensionTravel = 0.6f;
+    t.wheelRadius = 0.5f;
+    t.wheelFriction = 1.5f;
+    t.rollInfluence = 0.02f;
+    t.fourWheelDrive = true;
+    t.chassisSize = {3.0f, 2.5f, 10.0f};
+    t.wheelOffset = {1.2f, -1.0f, 3.5f};
+    return t;
+}
+
+void CarController::usePreset(std::string name) {
+    if (name == "jeep") tuning = CarTuning::jeep();
+    else if (name == "truck") tuning = CarTuning::truck();
+    else if (name == "submarine") tuning = CarTuning::submarineHull();
+    else log::errorf("{}: no car preset \"{}\"", describe(), name);
+}
+
+RigidBody* CarController::chassis() const { return object().getComponent<RigidBody>(); }
+
+void CarController::onActivate() {
+    if (!object().getComponent<RigidBody>()) {
+        RigidBodyDef def;
+        def.mass = tuning.mass;
+        def.angularDamping = 0.1f;
+        auto& box = object().addComponent<BoxCollider>();
+        box.size = tuning.chassisSize;
+        object().addComponent<RigidBody>(def);
+    }
+    PhysicsWorld::of(engine()).add(*this);
+}
+
+void CarController::onDeactivate() {
+    // A disabled car keeps its wheels on the ground; only leaving the scene takes them away.
+    if (world_ && !object().activeInHierarchy()) world_->remove(*this);
+}
+
+void CarController::onDestroy() {
+    if (world_) world_->remove(*this);
+}
+
+void CarController::resetInPlace() {
+    Transform& t = transform();
+    glm::vec3 f = t.forward();
+    f.y = 0.0f;
+    if (glm::length(f) < 1e-3f) {  // nose straight up or down: the roof points the way it faced
+        f = t.up() * (t.forward().y > 0 ? -1.0f : 1.0f);
+        f.y = 0.0f;
+    }
+    const float heading = glm::length(f) < 1e-3f ? 0.0f : glm::degrees(std::atan2(f.x, f.z));
+    const glm::quat upright = quatFromEuler({0.0f, heading, 0.0f});
+    if (RigidBody* rb = chassis()) {
+        rb->teleport(t.position(), upright);
+        rb->setVelocity(glm::vec3(0.0f));
+        rb->setAngularVelocity(glm::vec3(0.0f));
+    } else {
+        t.setRotation(upright);
+    }
+    if (vehicle_) vehicle_->resetSuspension();
+}
+
+float CarController::forwardSpeed() const {
+    const RigidBody* rb = chassis();
+    return rb ? glm::dot(rb->velocity(), transform().forward()) : 0.0f;
+}
+
+int CarController::wheelsOnGround() const {
+    if (!vehicle_) return 0;
+    int n = 0;
+    for (int k = 0; k < vehicle_->getNumWheels(); ++k)
+        if (vehicle_->getWheelInfo(k).m_raycastInfo.m_isInContact) ++n;
+    return n;
+}
+
+glm::vec3 CarController::wheelPosition(int wheel) const {
+    if (!vehicle_ || wheel < 0 || wheel >= vehicle_->getNumWheels()) return transform().position();
+    const btVector3& p = vehicle_->getWheelInfo(wheel).m_worldTransform.getOrigin();
+    return {p.x(), p.y(), p.z()};
+}
+
+glm::quat CarController::wheelRotation(int wheel) const {
+    if (!vehicle_ || wheel < 0 || wheel >= vehicle_->getNumWheels()) return transform().rotation();
+    const btQuaternion q = vehicle_->getWheelInfo(wheel).m_worldTransform.getRotation();
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+#define CB_TUNING(name)                                                                   \
+    t.property(#name, [](const CarController& c) { return c.tuning.name; },               \
+               [](CarController& c, decltype(CarTuning::name) v) { c.tuning.name = v; })
+
+CB_REGISTER(CarController, Component) {
+    t.field("throttle", &CarController::throttle);
+    t.field("brake", &CarController::brake);
+    t.field("steer", &CarController::steer);
+    t.field("wheels", &CarController::wheels);
+    CB_TUNING(mass);
+    CB_TUNING(engineForce);
+    CB_TUNING(brakeForce);
+    CB_TUNING(maxSpeed);
+    CB_TUNING(steeringAngle);
+    CB_TUNING(suspensionStiffness);
+    CB_TUNING(suspensionCompression);
+    CB_TUNING(suspensionDamping);
+    CB_TUNING(suspensionRestLength);
+    CB_TUNING(suspensionTravel);
+    CB_TUNING(wheelRadius);
+    CB_TUNING(wheelFriction);
+    CB_TUNING(rollInfluence);
+    CB_TUNING(fourWheelDrive);
+    CB_TUNING(chassisSize);
+    CB_TUNING(wheelOffset);
+    t.property("forwardSpeed", [](const CarController& c) { return c.forwardSpeed(); }, nullptr);
+    t.property("wheelsOnGround", [](const CarController& c) { return c.wheelsOnGround(); }, nullptr);
+    t.op("resetInPlace", &CarController::resetInPlace);
+    t.op("usePreset", &CarController::usePreset);
+}
+
+#undef CB_TUNING
+
+}  // namespace cb

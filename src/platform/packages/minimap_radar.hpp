@@ -1,0 +1,57 @@
+#pragma once
+// Minimap package: a radar that follows a transform and lists the marked objects around it in
+// map coordinates (for the window layer to draw). Map coordinates: the followed transform at
+// (0, 0), map up is world +Z (or the target's heading when rotateWithTarget), one map unit per
+// mapRadius / range world units.
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/component.hpp"
+#include "platform/core/transform.hpp"
+
+namespace cb {
+
+// Marks an object for the radar.
+class RadarMarker : public Component {
+    CB_CLASS(RadarMarker)
+    std::string icon = "dot";  // what the window draws for it
+    bool clampToEdge = false;  // out of range: shown on the map's edge instead of hidden
+
+    void onActivate() override;
+    void onDeactivate() override;
+};
+
+struct RadarBlip {
+    Handle<SceneObject> object;
+    const RadarMarker* marker = nullptr;
+    glm::vec2 mapPosition{0.0f};
+    float distance = 0.0f;  // world units on the ground plane
+    bool inRange = false;
+};
+
+class MinimapRadar : public Component {
+    CB_CLASS(MinimapRadar)
+    Handle<Transform> target;  // the transform the radar follows
+    float range = 150.0f;      // world units from the centre to the map's edge
+    float mapRadius = 100.0f;  // map units from the centre to the edge
+    bool rotateWithTarget = false;
+
+    void setFollowed(Transform& t) { target = Handle<Transform>(t); }
+    Transform* followed() const { return target.get(); }
+
+    // The blips of the last update, in marker activation order; empty with no target.
+    const std::vector<RadarBlip>& blips() const { return blips_; }
+    float targetHeading() const { return heading_; }  // degrees, for rotating the map
+    // Recomputes the blips now (also done after every frame's updates).
+    void refresh();
+
+    void onAfterFrame() override;
+
+private:
+    std::vector<RadarBlip> blips_;
+    float heading_ = 0.0f;
+};
+
+}  // namespace cb
