@@ -1,8 +1,178 @@
+// The main menu scene "GUI" (build index 1): the menu controller with its five panels, the panel
+// tweens, the rate and more-games links, the icon ad and the ad panels a player meets on the way.
+#include <string>
+
+#include "frontend/back_to_main_menu_ad.hpp"
+#include "frontend/loading_ad.hpp"
+#include "frontend/more_apps_ad_icon.hpp"
+#include "frontend/more_games.hpp"
+#include "frontend/panel_ads.hpp"
+#include "frontend/privacy_policy_ad.hpp"
+#include "frontend/rate_us.hpp"
+#include "frontend/script_holder_kw3.hpp"
+#include "frontend/show_smart_banner.hpp"
+#include "frontend/story_panel_ads.hpp"
+#include "frontend/tweening.hpp"
+#include "frontend/tweening1.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/ui/ui.hpp"
+#include "scenes/keep_across_loads.hpp"
 #include "scenes/scene_list.hpp"
+#include "services/plexo_ads.hpp"
+#include "services/plexo_icon_ad.hpp"
 
 namespace cb::scenes {
 
-// Placeholder until the real "GUI" scene lands: an empty scene with a camera root.
-void buildMenu(Scene& scene) { scene.createObject("GUI Root"); }
+namespace {
+
+using game::Script_Holder_KW3;
+
+SceneObject& uiObject(Scene& s, const std::string& name, SceneObject* parent, glm::vec2 pos, glm::vec2 size) {
+    SceneObject& o = s.createObject(name, parent);
+    auto& rect = o.addComponent<RectTransform>();
+    rect.size = size;
+    rect.setLocalPosition(pos);
+    return o;
+}
+
+Text& label(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, glm::vec2 size,
+            const std::string& text, int fontSize = 40) {
+    Text& t = uiObject(s, name, &parent, pos, size).addComponent<Text>();
+    t.fontSize = fontSize;
+    t.setText(text);
+    return t;
+}
+
+SceneObject& hidden(SceneObject& o) {
+    o.setActive(false);
+    return o;
+}
+
+SceneObject& panel(Scene& s, const std::string& name, SceneObject& canvas, const std::string& title) {
+    SceneObject& p = uiObject(s, name, &canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    p.addComponent<Image>().color = {0.08f, 0.09f, 0.12f, 0.92f};
+    label(s, name + " Title", p, {0.0f, 380.0f}, {1400.0f, 120.0f}, title, 72);
+    return p;
+}
+
+// A button whose first child is its caption.
+Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& text) {
+    SceneObject& o = uiObject(s, name, &parent, pos, {260.0f, 110.0f});
+    o.addComponent<Image>().color = {0.85f, 0.5f, 0.1f, 1.0f};
+    Button& b = o.addComponent<Button>();
+    label(s, name + " Label", o, {0.0f, 0.0f}, {260.0f, 110.0f}, text);
+    return b;
+}
+
+Button& bound(Button& b, Component& target, const char* op, std::vector<Value> args = {}) {
+    b.bind(target, op, std::move(args));
+    return b;
+}
+
+// Mode and level buttons: caption first, lock marker second; they start locked.
+SceneObject& lockedButton(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos,
+                          const std::string& text, Script_Holder_KW3& menu, const char* op, int number) {
+    Button& b = bound(button(s, name, parent, pos, text), menu, op, {Value::ofInt(number)});
+    b.setInteractable(false);
+    SceneObject& lock = uiObject(s, name + " Lock", &b.object(), {90.0f, 30.0f}, {60.0f, 60.0f});
+    lock.addComponent<Image>().color = {0.2f, 0.2f, 0.2f, 1.0f};
+    return b.object();
+}
+
+}  // namespace
+
+void buildMenu(Scene& s) {
+    // Arriving from the start-up screen the facade is already kept across loads, and this copy gives
+    // way to it; loaded on its own (tools, scenarios) the menu keeps this one.
+    SceneObject& ads = s.createObject("Ads Manager");
+    ads.addComponent<game::PlexoAds>();
+    ads.addComponent<KeepAcrossLoads>();
+
+    SceneObject& menuObject = s.createObject("Menu Controller");
+    menuObject.addComponent<AudioSource>();
+    auto& menu = menuObject.addComponent<Script_Holder_KW3>();
+    menu.buttonSound = &s.createAsset<AudioClip>("Button Click", 0.1);
+
+    SceneObject& canvas = s.createObject("Menu Canvas");
+    canvas.addComponent<Canvas>();
+
+    // ---- Main menu: five buttons that drop and rise into one row ----
+    SceneObject& main = panel(s, "Main Menu Panel", canvas, "Cellblock Run");
+    Button& play = bound(button(s, "Play Button", main, {-640.0f, 590.9999f}, "Play"), menu, "Play");
+    Button& rate = bound(button(s, "Rate Button", main, {-320.0f, -604.0f}, "Rate"), menu, "Rate");
+    rate.object().addComponent<game::RateUS>();
+    Button& more = bound(button(s, "More Button", main, {0.0f, 590.9999f}, "More"), menu, "More");
+    more.object().addComponent<game::MoreGames>();
+    Button& privacy = bound(button(s, "Privacy Button", main, {320.0f, -604.0f}, "Privacy"), menu, "PrivacyBt");
+    Button& exit = bound(button(s, "Exit Button", main, {640.0f, 590.9999f}, "Exit"), menu, "Exit");
+    auto& slide = main.addComponent<game::Tweening>();
+    for (Button* b : {&play, &rate, &more, &privacy, &exit}) slide.Buttons.emplace_back(&b->object());
+    main.addComponent<game::BackToMainMenuAd>();
+    SceneObject& icon = uiObject(s, "Icon Ad", &main, {820.0f, 380.0f}, {160.0f, 160.0f});
+    icon.addComponent<Image>();
+    icon.addComponent<game::PlexoIconAd>();
+    menu.MainMenu = &main;
+
+    // ---- Privacy policy: opened by its button beside PrivacyBt's report ----
+    SceneObject& policy = hidden(panel(s, "Privacy Panel", canvas, "Privacy Policy"));
+    label(s, "Privacy Text", policy, {0.0f, 40.0f}, {1400.0f, 500.0f},
+          "Cellblock Run keeps your progress on this device. Ads are served by our ad partner; with your "
+          "consent they may be personalised.", 36);
+    policy.addComponent<game::PrivacyPolicyAd>();
+    privacy.addHandler([p = Handle<SceneObject>(policy)] { p->setActive(true); });
+    button(s, "Privacy Close Button", policy, {0.0f, -380.0f}, "Close")
+        .addHandler([p = Handle<SceneObject>(policy)] { p->setActive(false); });
+
+    // ---- Exit confirmation, over the main menu ----
+    SceneObject& exitPanel = hidden(panel(s, "Exit Panel", canvas, "Leave the game?"));
+    bound(button(s, "Yes Button", exitPanel, {-200.0f, -100.0f}, "Yes"), menu, "Yes");
+    bound(button(s, "No Button", exitPanel, {200.0f, -100.0f}, "No"), menu, "No");
+    exitPanel.addComponent<game::StoryPanelAds>().BigBannerPostion = game::BannerPostion2::TopRight;
+    menu.exitPannel = &exitPanel;
+
+    // ---- Mode selection: two missions ----
+    SceneObject& modes = hidden(panel(s, "Mode Selection Panel", canvas, "Choose a Mission"));
+    auto& modeSlide = modes.addComponent<game::Tweening1>();
+    for (int m = 1; m <= 2; ++m) {
+        SceneObject& b = lockedButton(s, "Mode " + std::to_string(m) + " Button", modes,
+                                      {m == 1 ? -300.0f : 300.0f, m == 1 ? 619.0f : -619.0f},
+                                      "Mission " + std::to_string(m), menu, "Modes", m);
+        menu.modeSelection.emplace_back(&b);
+        modeSlide.Buttons.emplace_back(&b);
+    }
+    bound(button(s, "Mode Back Button", modes, {-760.0f, -420.0f}, "Back"), menu, "modesSelectionBack");
+    modes.addComponent<game::ShowSmartBanner>();
+    SceneObject& moreIcon = uiObject(s, "More Apps Icon", &modes, {820.0f, 380.0f}, {160.0f, 160.0f});
+    moreIcon.addComponent<Image>();
+    moreIcon.addComponent<game::MoreAppsAdIcon>().sceneIndex = 4;
+    menu.modesSelection = &modes;
+
+    // ---- Level selection: one panel per mode, five levels each ----
+    for (int m = 1; m <= 2; ++m) {
+        SceneObject& levels = hidden(panel(s, "Level Selection " + std::to_string(m) + " Panel", canvas,
+                                           "Mission " + std::to_string(m) + ": Choose a Level"));
+        for (int k = 0; k < 5; ++k) {
+            const int level = (m - 1) * 5 + k + 1;
+            menu.levelsContent.emplace_back(&lockedButton(s, "Level " + std::to_string(level) + " Button", levels,
+                                                          {-640.0f + 320.0f * static_cast<float>(k), 0.0f},
+                                                          std::to_string(level), menu, "Levels", level));
+        }
+        bound(button(s, "Level Back Button " + std::to_string(m), levels, {-760.0f, -420.0f}, "Back"), menu,
+              "levelSelectionBack", {Value::ofInt(m - 1)});
+        levels.addComponent<game::PanelAds>().BigBannerPostion = game::BannerPostion::TopLeft;
+        menu.levelSelection.emplace_back(&levels);
+    }
+
+    // ---- Loading screen ----
+    SceneObject& loading = hidden(panel(s, "Loading Panel", canvas, "Loading"));
+    SceneObject& bar = uiObject(s, "Loading Bar", &loading, {0.0f, -200.0f}, {1200.0f, 60.0f});
+    auto& fill = bar.addComponent<Image>();
+    fill.fillMethod = ImageFill::Horizontal;
+    fill.setFillAmount(0.0f);
+    menu.filling = &fill;
+    menu.loadingText = &label(s, "Loading Text", loading, {0.0f, -100.0f}, {400.0f, 80.0f}, "");
+    loading.addComponent<game::LoadingAd>().BigBannerPostion = game::BannerPostion::TopLeft;
+    menu.loadingPannel = &loading;
+}
 
 }  // namespace cb::scenes

@@ -1,0 +1,14 @@
+#pragma once
+// Scene set-up: moves its root object into the scene that outlives loads, once the object is live.
+// The start-up and menu scenes put their ads facade on such an object, so one facade serves all.
+#include "platform/core/component.hpp"
+
+namespace cb::scenes {
+
+class KeepAcrossLoads : public Component {
+    CB_CLASS(KeepAcrossLoads)
+    // On the first frame, not on creation: the scene is still bringing its objects to life then.
+    void onFirstFrame() override;
+};
+
+}  // namespace cb::scenes
