@@ -83,7 +83,7 @@ TEST_F(Scenes, FindByPathAndTypeLookUp) {
     b.addComponent<Probe>();
     EXPECT_EQ(s.find("a/b"), &b);
     EXPECT_EQ(s.find("a/c"), nullptr);
-    EXPECT_EQ(a.getComponentInChildren<Probe>(), b.getComponent<Probe>());
+    EXPECT_EQ(a.componentInDescendants<Probe>(), b.getComponent<Probe>());
     EXPECT_EQ(engine.findComponents(Probe::staticType()).size(), 2u);
     EXPECT_EQ(engine.findComponent<Probe>()->object().name(), "probe");
 }

@@ -51,18 +51,18 @@ class SceneObject final : public Entity {
         return nullptr;
     }
     // This object first, then its descendants depth first; inactive ones only when asked.
-    template <class T> T* getComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* componentInDescendants(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return nullptr;
         if (T* t = getComponent<T>()) return t;
         for (Transform* c : transform_.children())
-            if (T* t = c->object().getComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = c->object().componentInDescendants<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T> void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T> void componentsInDescendants(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (Transform* c : transform_.children()) c->object().getComponentsInChildren(out, includeInactive);
+        for (Transform* c : transform_.children()) c->object().componentsInDescendants(out, includeInactive);
     }
 
     bool markedForDestroy() const { return markedForDestroy_; }
