@@ -7,7 +7,7 @@
 #include "platform/packages/target_follower.hpp"
 #include "platform/packages/waypoint_mover.hpp"
 #include "platform/ui/canvas.hpp"
-#include "platform/core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace physicstest {
 

@@ -9,7 +9,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace physicstest {
 

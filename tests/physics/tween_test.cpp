@@ -1,7 +1,7 @@
 // The tween package: staggered move-to animations, stop, and the easing curves.
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/tween.hpp"
-#include "platform/core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace physicstest {
 
@@ -116,9 +116,9 @@ TEST_F(TweenTest, EveryCurveRunsFromZeroToOneAndNamesRoundTrip) {
 TEST_F(TweenTest, WorldMovesAndBadOptionsAreLoggedAndSkipped) {
     build(1);
     cb::tween::moveTo(*buttons[0], {{"x", 0.0f}, {"time", 1}, {"bounce", true}, {"easeType", "wobbly"}, {"islocal", "yes"}});
-    EXPECT_TRUE(logged("tween option \"bounce\" is unknown"));
-    EXPECT_TRUE(logged("unknown curve"));
-    EXPECT_TRUE(logged("\"islocal\" needs true or false"));
+    EXPECT_TRUE(loggedPart("tween option \"bounce\" is unknown"));
+    EXPECT_TRUE(loggedPart("unknown curve"));
+    EXPECT_TRUE(loggedPart("\"islocal\" needs true or false"));
     seconds(0.5);
     EXPECT_NEAR(buttons[0]->transform().position().x, 50.0f, 0.5f) << "world x, linear, halfway from 100 to 0";
     seconds(0.6);

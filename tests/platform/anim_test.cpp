@@ -1,7 +1,7 @@
 // Animation controller: keyframed poses, looping and holding clips, events calling operations by name.
 #include <glm/gtc/quaternion.hpp>
 
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 #include "platform/anim/animation_controller.hpp"
 #include "platform/core/scene_object.hpp"
 
@@ -120,16 +120,16 @@ TEST_F(AnimTest, UnknownStatesAndOperationsAreErrorLines) {
     build(false);
     frames(1);
     anim->play("Wlak", 0, 1.0f);
-    EXPECT_TRUE(logged("unknown state \"Wlak\""));
+    EXPECT_TRUE(loggedPart("unknown state \"Wlak\""));
     EXPECT_EQ(anim->state(), "Idle");
     anim->play("Walk", 1, 0.0f);
-    EXPECT_TRUE(logged("no layer 1"));
+    EXPECT_TRUE(loggedPart("no layer 1"));
 
     walk->event(0.25f, "Missing").event(0.3f, "Count", cb::Value::ofText("three"));
     anim->play("Walk", 0, 0.0f);
     frames(60);
-    EXPECT_TRUE(logged("no operation \"Missing\""));
-    EXPECT_TRUE(logged("animation event of AnimProbe"));  // wrong argument kind, caught at the boundary
+    EXPECT_TRUE(loggedPart("no operation \"Missing\""));
+    EXPECT_TRUE(loggedPart("animation event of AnimProbe"));  // wrong argument kind, caught at the boundary
     EXPECT_EQ(probe->calls, (Calls{"Hit", "Count 3", "Say end"}));  // the rest still ran
 }
 

@@ -1,5 +1,5 @@
 // Audio sources: one-shots recorded headless and forwarded to the engine's audio output.
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/scene_object.hpp"
@@ -36,10 +36,10 @@ TEST_F(AudioTest, OneShotsAreRecordedInOrderAndReachTheOutput) {
 
 TEST_F(AudioTest, MissingClipOrInactiveSourcePlaysNothing) {
     source->playOneShot(cb::Handle<cb::AudioClip>());
-    EXPECT_TRUE(logged("one-shot with no clip"));
+    EXPECT_TRUE(loggedPart("one-shot with no clip"));
     source->object().setActive(false);
     source->playOneShot(click);
-    EXPECT_TRUE(logged("the source is not active"));
+    EXPECT_TRUE(loggedPart("the source is not active"));
     EXPECT_TRUE(source->oneShots().empty());
     EXPECT_TRUE(output->calls().empty());
 }

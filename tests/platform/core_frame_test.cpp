@@ -1,6 +1,6 @@
 #include <stdexcept>
 
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST_F(FrameOrder, AThrowingHookIsLoggedAndTheFrameGoesOn) {
     frames(2);
     EXPECT_EQ(only("good").back(), "after");
     EXPECT_EQ(only("bad").back(), "after");
-    EXPECT_TRUE(logged("onFrame of Recorder on 'bad' failed: boom"));
+    EXPECT_TRUE(loggedPart("onFrame of Recorder on 'bad' failed: boom"));
 }
 
 TEST_F(FrameOrder, AnEmptyHandleNamesWhatIsMissing) {

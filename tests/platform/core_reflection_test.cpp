@@ -1,4 +1,4 @@
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 

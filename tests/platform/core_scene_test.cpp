@@ -1,4 +1,4 @@
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -51,8 +51,8 @@ TEST_F(Scenes, UnknownScenesAreErrorsAndTheSceneStays) {
     engine.loadScene(7);
     frames(1);
     EXPECT_EQ(engine.activeSceneName(), "Main");
-    EXPECT_TRUE(logged("cannot load scene \"Nowhere\""));
-    EXPECT_TRUE(logged("cannot load scene 7"));
+    EXPECT_TRUE(loggedPart("cannot load scene \"Nowhere\""));
+    EXPECT_TRUE(loggedPart("cannot load scene 7"));
 }
 
 TEST_F(Scenes, ABackgroundLoadHoldsAtNinetyPercentUntilAllowed) {

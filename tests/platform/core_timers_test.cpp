@@ -1,4 +1,4 @@
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST_F(Timers, RoutinesRunAtOnceAndWaitExactly) {
 
 TEST_F(Timers, AnUnknownOperationIsAnErrorAtSchedulingTime) {
     timed->callLater("Nope", 1.0);
-    EXPECT_TRUE(logged("delayed call: Timed on 't' has no operation \"Nope\""));
+    EXPECT_TRUE(loggedPart("delayed call: Timed on 't' has no operation \"Nope\""));
     EXPECT_EQ(engine.pendingCallCount(), 0u);
 }
 

@@ -1,6 +1,6 @@
 #include <glm/gtc/epsilon.hpp>
 
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
@@ -72,7 +72,7 @@ TEST_F(TextureTest, BrokenPictureIsAnErrorAndKeepsTheOldPixels) {
         const auto revision = tex.revision();
         cb::Logger::instance().clearCapture();
         EXPECT_FALSE(tex.decode(c.bytes));
-        EXPECT_TRUE(logged("Texture 'Splash': cannot decode picture"));
+        EXPECT_TRUE(loggedPart("Texture 'Splash': cannot decode picture"));
         EXPECT_EQ(cb::Logger::instance().lines().back().level, cb::LogLevel::Error);
         EXPECT_EQ(tex.pixels(), before);
         EXPECT_EQ(tex.width(), 4);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 #include "platform/sdk/ad_mediation.hpp"
 #include "platform/sdk/analytics.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 #include "platform/system/application.hpp"
 #include "platform/system/file_request.hpp"
 
@@ -103,7 +103,7 @@ TEST_F(LinkTest, RefusesEverythingElseWithALogLine) {
                             "http://exa mple.com", "http://example.com\n--version", ""}) {
         cb::Logger::instance().clearCapture();
         EXPECT_FALSE(app.openLink(url)) << url;
-        EXPECT_TRUE(logged("refused to open")) << url;
+        EXPECT_TRUE(loggedPart("refused to open")) << url;
     }
     EXPECT_TRUE(launched.empty());
     EXPECT_TRUE(app.openedLinks().empty());
@@ -112,7 +112,7 @@ TEST_F(LinkTest, RefusesEverythingElseWithALogLine) {
 TEST_F(LinkTest, AFailedLaunchIsLoggedNotThrown) {
     app.setLauncher([](const std::vector<std::string>&) { return false; });
     EXPECT_FALSE(app.openLink("https://example.com"));
-    EXPECT_TRUE(logged("could not start xdg-open"));
+    EXPECT_TRUE(loggedPart("could not start xdg-open"));
 }
 
 TEST(SpawnProgram, PassesArgumentsLiterallyToTheProgram) {

@@ -4,7 +4,7 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/ui/ui.hpp"
-#include "core_fixture.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace uitest {
 
@@ -92,7 +92,7 @@ TEST_F(UiTest, ClickRunsHandlersInOrderOnlyWhenLiveAndInteractable) {
 
     EXPECT_TRUE(button->click());
     EXPECT_EQ(order, (std::vector<int>{1, 3}));  // a failing handler does not stop the rest
-    EXPECT_TRUE(logged("broken handler"));
+    EXPECT_TRUE(loggedPart("broken handler"));
 
     order.clear();
     button->setInteractable(false);
@@ -117,7 +117,7 @@ TEST_F(UiTest, BindCallsOperationsByNameWithArgumentsAndRefusesUnknownOnes) {
     EXPECT_TRUE(button->bind(*probe, "Levels", {cb::Value::ofInt(3)}));
     EXPECT_TRUE(button->bind(*probe, "Back"));
     EXPECT_FALSE(button->bind(*probe, "Level", {cb::Value::ofInt(3)}));
-    EXPECT_TRUE(logged("no operation \"Level\""));
+    EXPECT_TRUE(loggedPart("no operation \"Level\""));
     EXPECT_FALSE(button->bind(*probe, "Back", {cb::Value::ofInt(1)}));  // wrong arity
     EXPECT_EQ(button->handlerCount(), 2u);
 
@@ -136,7 +136,7 @@ TEST_F(UiTest, BoundTargetDestroyedLogsInsteadOfCrashing) {
     frames(1);
     cb::Logger::instance().clearCapture();
     EXPECT_TRUE(button->click());
-    EXPECT_TRUE(logged("missing reference"));
+    EXPECT_TRUE(loggedPart("missing reference"));
 }
 
 TEST_F(UiTest, TextKeepsRichTagsAndCanvasMapsUnitsToPixels) {

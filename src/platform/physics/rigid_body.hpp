@@ -45,7 +45,7 @@ class RigidBody : public Component {
     bool freezeRotation() const { return def_.freezeRotation; }
     void setFreezeRotation(bool on);
 
-    // World-space velocities; zero while the body is not in the world or kinematic.
+    // World-space velocities; zero outside the world. A kinematic body reports what its moves imply.
     glm::vec3 velocity() const;
     void setVelocity(glm::vec3 v);
     glm::vec3 angularVelocity() const;  // radians per second
