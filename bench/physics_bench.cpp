@@ -1,10 +1,8 @@
 // Fixed steps per second: one car driving on ground among 50 static boxes and 20 triggers.
 // Also counts heap allocations per step after warm-up (should be zero).
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <benchmark/benchmark.h>
+
+#include "alloc_counter.hpp"
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
@@ -13,21 +11,6 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counting replacements of the global allocator; they pair with each other, not with the library's.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -85,14 +68,14 @@ struct Yard {
 void BM_PhysicsFixedStep(benchmark::State& state) {
     Yard yard;
     auto& world = cb::PhysicsWorld::of(yard.engine);
-    const long long before = g_allocations.load();
+    const long long before = cbbench::allocationCount();
     long long steps = 0;
     for (auto _ : state) {
         world.fixedStep(0.02);
         ++steps;
     }
     state.SetItemsProcessed(steps);
-    state.counters["allocs_per_step"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+    state.counters["allocs_per_step"] = static_cast<double>(cbbench::allocationCount() - before) / static_cast<double>(steps);
     state.counters["pairs"] = static_cast<double>(world.touchingPairCount());
 }
 BENCHMARK(BM_PhysicsFixedStep)->Unit(benchmark::kMicrosecond);
@@ -100,14 +83,14 @@ BENCHMARK(BM_PhysicsFixedStep)->Unit(benchmark::kMicrosecond);
 // The same through the engine's frame: one fixed step per frame, with every hook around it.
 void BM_EngineFrameOneStep(benchmark::State& state) {
     Yard yard;
-    const long long before = g_allocations.load();
+    const long long before = cbbench::allocationCount();
     long long frames = 0;
     for (auto _ : state) {
         yard.engine.frame(0.02);
         ++frames;
     }
     state.SetItemsProcessed(frames);
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(cbbench::allocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_EngineFrameOneStep)->Unit(benchmark::kMicrosecond);
 

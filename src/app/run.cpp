@@ -7,6 +7,7 @@
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
+#include "platform/system/file_request.hpp"
 
 namespace cb::app {
 
@@ -18,6 +19,7 @@ int runFrames(Engine& engine, const Options& options) {
     auto next = std::chrono::steady_clock::now();
     while (!engine.quitRequested() && (!options.frames || n < *options.frames)) {
         engine.frame(options.dt);
+        if (options.headless) FileRequest::settleAll();  // a headless run repeats exactly
         ++n;
         if (paced) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.dt));

@@ -15,6 +15,7 @@
 #include "app/scenario_test_scene.hpp"
 #include "platform/sdk/ad_mediation.hpp"
 #include "platform/sdk/analytics.hpp"
+#include "platform/system/file_request.hpp"
 
 namespace cb::app {
 
@@ -36,11 +37,14 @@ bool looseEqual(double a, double b) {
 
 bool isEmptyRef(const Value& v) { return v.kind == ValueKind::None || (v.kind == ValueKind::Ref && !Entity::find(v.ref)); }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) { return fmt::format("\"{}\"", s); }
 
 std::string joinQuoted(const std::vector<std::string>& items) {
     std::string out;
-    for (const auto& s : items) out += (out.empty() ? "" : " ") + quoted(s);
+    for (const auto& s : items) {
+        if (!out.empty()) out += ' ';
+        out += quoted(s);
+    }
     return out.empty() ? "(none)" : out;
 }
 
@@ -216,8 +220,13 @@ struct ScenarioRunner::Impl {
         throw Malformed{"expected on or off, got " + t.text};
     }
 
+    // Background reads end within the frame that started them, so scripts repeat exactly.
+    void step() {
+        engine.frame(dt);
+        FileRequest::settleAll();
+    }
     void runFrames(long n) {
-        for (long k = 0; k < n; ++k) engine.frame(dt);
+        for (long k = 0; k < n; ++k) step();
     }
 
     void load(const Token& t) {
@@ -233,7 +242,7 @@ struct ScenarioRunner::Impl {
         engine.loadScene(index);
         // Nothing loaded yet: nothing to run a frame for.
         if (!engine.activeScene()) engine.applySceneSwitch();
-        for (int k = 0; k < 1000 && (engine.sceneSwitchPending() || engine.activeSceneIndex() != index); ++k) engine.frame(dt);
+        for (int k = 0; k < 1000 && (engine.sceneSwitchPending() || engine.activeSceneIndex() != index); ++k) step();
         if (engine.activeSceneIndex() != index) fail(fmt::format("load {}: the scene did not become active", t.text));
     }
 

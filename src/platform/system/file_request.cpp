@@ -32,6 +32,25 @@ struct FileRequest::State {
 
 namespace {
 const std::string kNoError;
+
+// Reads still running, process-wide. Never freed: detached readers may outlive main's statics.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int count = 0;
+};
+InFlight& inFlight() {
+    static InFlight* f = new InFlight;
+    return *f;
+}
+void readEnded() {
+    InFlight& f = inFlight();
+    {
+        std::lock_guard lock(f.mutex);
+        --f.count;
+    }
+    f.idle.notify_all();
+}
 const std::vector<std::uint8_t> kNoBytes;
 
 int hexDigit(char c) {
@@ -128,11 +147,25 @@ FileRequest::FileRequest(std::string location, std::filesystem::path within)
         state_->finish(std::move(failure));
         return;
     }
+    {
+        std::lock_guard lock(inFlight().mutex);
+        ++inFlight().count;
+    }
     try {
-        std::thread([state = state_, p = std::move(*path)] { state->read(p); }).detach();
+        std::thread([state = state_, p = std::move(*path)] {
+            state->read(p);
+            readEnded();
+        }).detach();
     } catch (const std::exception& e) {
+        readEnded();
         state_->finish(fmt::format("{}: could not start the read: {}", location_, e.what()));
     }
+}
+
+void FileRequest::settleAll() {
+    InFlight& f = inFlight();
+    std::unique_lock lock(f.mutex);
+    f.idle.wait(lock, [&] { return f.count == 0; });
 }
 
 FileRequest::~FileRequest() { state_->abandoned.store(true, std::memory_order_relaxed); }

@@ -30,6 +30,9 @@ public:
 
     // Blocks up to `timeout` for the read to end; for tools and tests, never for game code.
     bool wait(std::chrono::milliseconds timeout) const;
+    // Blocks until every read started so far has ended. Headless runners call it after each
+    // frame, so a run at a fixed frame duration repeats exactly.
+    static void settleAll();
 
     // The file path a location names, or nothing with `error` set.
     static std::optional<std::filesystem::path> pathOf(std::string_view location, std::string& error);
