@@ -8,9 +8,9 @@
 #include "platform/anim/avatar.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/packages/car_controller.hpp"
 #include "platform/render/camera.hpp"
 #include "services/custom_analytics.hpp"
-#include "levelflow/vehicle_links.hpp"
 
 namespace cb::game {
 
@@ -125,7 +125,7 @@ void GameManager_KW3::applyModeTextures(const std::vector<Handle<Texture>>& text
     }
 }
 
-void GameManager_KW3::radarFollows(Transform& target) { setRadarTarget(*Targets, target); }
+void GameManager_KW3::radarFollows(Transform& target) { Targets->setFollowed(target); }
 
 void GameManager_KW3::setArrow(std::int32_t target, std::int32_t arrow) {
     changeTarget = target;
@@ -136,7 +136,10 @@ void GameManager_KW3::banner(std::size_t statement) {
     mission->StartMissionMessage(0.1f, entry(missionStatements, static_cast<long long>(statement), "missionStatements"));
 }
 
-void GameManager_KW3::submarineControllerOff() { switchCarControllerOff(*submarinChild); }
+// On the jeep's levels the submarine is scenery: its body's own controller takes no input.
+void GameManager_KW3::submarineControllerOff() {
+    need(submarinChild->getComponent<CarController>(), "CarController on submarinChild").setEnabled(false);
+}
 
 void GameManager_KW3::cameraOff() { need(mainCamera->getComponent<Camera>(), "Camera on mainCamera").setEnabled(false); }
 
@@ -291,7 +294,9 @@ void GameManager_KW3::onFrame() {
 void GameManager_KW3::gameRestart() {
     for (const Handle<SceneObject>* v : {&jeep, &truck, &submarinChild}) {
         if ((*v)->activeSelf()) {
-            resetCarInPlace(**v);
+            // Only the vehicle's own flag counts: the submarine's body may sit under a hidden hull.
+            auto* car = (*v)->componentInDescendants<CarController>(/*includeInactive=*/true);
+            need(car, "CarController of the active vehicle").resetInPlace();
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/packages/minimap_radar.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/ui/image.hpp"
@@ -46,7 +47,7 @@ class GameManager_KW3 : public Component {
     Handle<Image> successPoint;
     Handle<Missions> mission;
     Handle<AudioClip> buttonSound;
-    Handle<Component> Targets;  // the minimap's radar
+    Handle<MinimapRadar> Targets;  // the minimap's radar
     Handle<Transform> map;
     bool timeCheck = false;  // the countdown runs while set
     Handle<SceneObject> pausePannel;

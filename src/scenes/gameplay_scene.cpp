@@ -12,9 +12,9 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/texture.hpp"
-#include "platform/ui/ui.hpp"
 #include "scenes/gameplay_vehicles.hpp"
 #include "scenes/scene_list.hpp"
+#include "scenes/scene_ui.hpp"
 
 namespace cb::scenes {
 
@@ -43,43 +43,17 @@ const std::vector<std::int32_t> kTimeLimits = {240, 120, 150, 180, 180, 210, 120
 
 SceneObject& child(Scene& s, const std::string& name, SceneObject& parent) { return s.createObject(name, &parent); }
 
-SceneObject& hidden(SceneObject& o) {
-    o.setActive(false);
-    return o;
-}
+// Pop-up panels over the level, and their dark buttons.
+const PanelStyle kPopup{{900.0f, 600.0f}, {0.0f, 0.0f, 0.0f, 0.75f}, {0.0f, 220.0f}, {860.0f, 80.0f}, 56};
+const ButtonStyle kPanelButton{{260.0f, 90.0f}, {0.15f, 0.15f, 0.2f, 0.9f}, 36};
 
-SceneObject& uiObject(Scene& s, const std::string& name, SceneObject* parent, glm::vec2 pos, glm::vec2 size) {
-    SceneObject& o = s.createObject(name, parent);
-    auto& rect = o.addComponent<RectTransform>();
-    rect.size = size;
-    rect.setLocalPosition(pos);
-    return o;
-}
-
-Text& label(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, glm::vec2 size, std::string text,
-            int fontSize = 36) {
-    SceneObject& o = uiObject(s, name, &parent, pos, size);
-    Text& t = o.addComponent<Text>();
-    t.fontSize = fontSize;
-    t.setText(std::move(text));
-    return t;
-}
-
-Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& caption,
+Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& text,
                Component& target, const char* op) {
-    SceneObject& o = uiObject(s, name, &parent, pos, {260.0f, 90.0f});
-    o.addComponent<Image>().color = {0.15f, 0.15f, 0.2f, 0.9f};
-    Button& b = o.addComponent<Button>();
-    b.bind(target, op);
-    label(s, name + " Label", o, {0.0f, 0.0f}, {260.0f, 90.0f}, caption);
-    return b;
+    return bound(scenes::button(s, name, parent, pos, kPanelButton, text), target, op);
 }
 
 SceneObject& panel(Scene& s, const std::string& name, SceneObject& canvas, const std::string& title) {
-    SceneObject& p = uiObject(s, name, &canvas, {0.0f, 0.0f}, {900.0f, 600.0f});
-    p.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.75f};
-    label(s, name + " Title", p, {0.0f, 220.0f}, {860.0f, 80.0f}, title, 56);
-    return p;
+    return scenes::panel(s, name, canvas, title, kPopup);
 }
 
 Texture& texture(Scene& s, const std::string& name, glm::vec4 a, glm::vec4 b, int cell) {
@@ -144,7 +118,7 @@ void buildGameplay(Scene& s) {
     manager.submarinChild = vehicles.submarineBody;
     manager.plane = vehicles.plane;
     SceneObject& jeepStart = child(s, "Jeep Start Level 6", world);
-    jeepStart.transform().setPosition({-40.0f, 0.6f, 20.0f});
+    jeepStart.transform().setPosition({-40.0f, 1.2f, 20.0f});
     manager.positions.emplace_back(&jeepStart.transform());
 
     // ---- Story sets: filled by the story issues; the start button shows one or two ----
@@ -185,6 +159,7 @@ void buildGameplay(Scene& s) {
     for (int k = 0; k < 6; ++k) {
         SceneObject& t = child(s, targetNames[k], guide);
         t.transform().setPosition(targetPlaces[k]);
+        t.addComponent<RadarMarker>().icon = "goal";
         manager.Target.emplace_back(&t.transform());
     }
     const std::array<const char*, 4> arrowNames = {"Guide Arrow Jeep", "Guide Arrow Submarine", "Guide Arrow Truck",
@@ -220,7 +195,7 @@ void buildGameplay(Scene& s) {
     SceneObject& minimap = uiObject(s, "Minimap", &hud, {760.0f, 300.0f}, {300.0f, 300.0f});
     minimap.addComponent<Image>().color = {0.1f, 0.2f, 0.1f, 0.8f};
     manager.map = &minimap.transform();
-    manager.Targets = addMinimapRadar(minimap);
+    manager.Targets = &addMinimapRadar(minimap);
 
     // ---- Panels ----
     SceneObject& panels = s.createObject("Panels Canvas");

@@ -1,6 +1,8 @@
 #pragma once
-// The gameplay scene's vehicles on their ground, and the minimap radar.
+// The gameplay scene's vehicles on their ground, the play camera that trails the jeep, and the
+// minimap radar.
 #include "platform/core/scene.hpp"
+#include "platform/packages/minimap_radar.hpp"
 
 namespace cb::scenes {
 
@@ -14,6 +16,6 @@ struct GameplayVehicles {
 
 GameplayVehicles buildGameplayVehicles(Scene& scene, SceneObject& world, SceneObject& mainCamera);
 // The radar that the gameplay manager points at the level's vehicle.
-Component* addMinimapRadar(SceneObject& minimap);
+MinimapRadar& addMinimapRadar(SceneObject& minimap);
 
 }  // namespace cb::scenes

@@ -15,8 +15,8 @@
 #include "frontend/tweening.hpp"
 #include "frontend/tweening1.hpp"
 #include "platform/audio/audio_source.hpp"
-#include "platform/ui/ui.hpp"
 #include "scenes/keep_across_loads.hpp"
+#include "scenes/scene_ui.hpp"
 #include "scenes/scene_list.hpp"
 #include "services/plexo_ads.hpp"
 #include "services/plexo_icon_ad.hpp"
@@ -27,46 +27,17 @@ namespace {
 
 using game::Script_Holder_KW3;
 
-SceneObject& uiObject(Scene& s, const std::string& name, SceneObject* parent, glm::vec2 pos, glm::vec2 size) {
-    SceneObject& o = s.createObject(name, parent);
-    auto& rect = o.addComponent<RectTransform>();
-    rect.size = size;
-    rect.setLocalPosition(pos);
-    return o;
-}
+// Full-screen panels and the orange menu buttons.
+const PanelStyle kScreen{{1920.0f, 1080.0f}, {0.08f, 0.09f, 0.12f, 0.92f}, {0.0f, 380.0f}, {1400.0f, 120.0f}, 72};
+const ButtonStyle kMenuButton{{260.0f, 110.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 40};
 
-Text& label(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, glm::vec2 size,
-            const std::string& text, int fontSize = 40) {
-    Text& t = uiObject(s, name, &parent, pos, size).addComponent<Text>();
-    t.fontSize = fontSize;
-    t.setText(text);
-    return t;
-}
-
-SceneObject& hidden(SceneObject& o) {
-    o.setActive(false);
-    return o;
+// A menu button whose first child is its caption.
+Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& text) {
+    return scenes::button(s, name, parent, pos, kMenuButton, text);
 }
 
 SceneObject& panel(Scene& s, const std::string& name, SceneObject& canvas, const std::string& title) {
-    SceneObject& p = uiObject(s, name, &canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f});
-    p.addComponent<Image>().color = {0.08f, 0.09f, 0.12f, 0.92f};
-    label(s, name + " Title", p, {0.0f, 380.0f}, {1400.0f, 120.0f}, title, 72);
-    return p;
-}
-
-// A button whose first child is its caption.
-Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& text) {
-    SceneObject& o = uiObject(s, name, &parent, pos, {260.0f, 110.0f});
-    o.addComponent<Image>().color = {0.85f, 0.5f, 0.1f, 1.0f};
-    Button& b = o.addComponent<Button>();
-    label(s, name + " Label", o, {0.0f, 0.0f}, {260.0f, 110.0f}, text);
-    return b;
-}
-
-Button& bound(Button& b, Component& target, const char* op, std::vector<Value> args = {}) {
-    b.bind(target, op, std::move(args));
-    return b;
+    return scenes::panel(s, name, canvas, title, kScreen);
 }
 
 // Mode and level buttons: caption first, lock marker second; they start locked.

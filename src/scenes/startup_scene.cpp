@@ -2,9 +2,9 @@
 // uses, and the splash and consent screens whose pictures are files named by the identifier.
 #include <string>
 
-#include "platform/ui/ui.hpp"
 #include "scenes/keep_across_loads.hpp"
 #include "scenes/scene_list.hpp"
+#include "scenes/scene_ui.hpp"
 #include "services/plexo_ads.hpp"
 #include "startup/ads_consent_first_controller.hpp"
 #include "startup/game_id.hpp"
@@ -15,21 +15,6 @@ namespace {
 
 using game::AdsConsentFirstController;
 
-SceneObject& uiObject(Scene& s, const std::string& name, SceneObject* parent, glm::vec2 pos, glm::vec2 size) {
-    SceneObject& o = s.createObject(name, parent);
-    auto& rect = o.addComponent<RectTransform>();
-    rect.size = size;
-    rect.setLocalPosition(pos);
-    return o;
-}
-
-void caption(Scene& s, SceneObject& parent, const std::string& text, int fontSize = 40) {
-    SceneObject& o = uiObject(s, parent.name() + " Label", &parent, {0.0f, 0.0f}, parent.getComponent<RectTransform>()->size);
-    Text& t = o.addComponent<Text>();
-    t.fontSize = fontSize;
-    t.setText(text);
-}
-
 // A full-screen picture; until its file arrives it shows this plain colour.
 SceneObject& screen(Scene& s, const std::string& name, SceneObject& canvas, glm::vec4 colour) {
     SceneObject& o = uiObject(s, name, &canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f});
@@ -37,13 +22,10 @@ SceneObject& screen(Scene& s, const std::string& name, SceneObject& canvas, glm:
     return o;
 }
 
-// Buttons over the pictures' own drawings of the tick box and the OK button.
+// Clear buttons over the pictures' own drawings of the tick box and the OK button.
 void button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, glm::vec2 size,
-            AdsConsentFirstController& target, const char* op, const std::string& text) {
-    SceneObject& o = uiObject(s, name, &parent, pos, size);
-    o.addComponent<Image>().color = {1.0f, 1.0f, 1.0f, 0.0f};
-    o.addComponent<Button>().bind(target, op);
-    if (!text.empty()) caption(s, o, text);
+            AdsConsentFirstController& target, const char* op) {
+    bound(scenes::button(s, name, parent, pos, {size, {1.0f, 1.0f, 1.0f, 0.0f}}, ""), target, op);
 }
 
 }  // namespace
@@ -70,13 +52,13 @@ void buildStartup(Scene& s) {
     // The unticked panel starts shown, so a first run whose picture is missing still offers the
     // tick box; a returning player's first frame hides it at once.
     SceneObject& unticked = screen(s, "Consent Unticked Panel", canvas, {0.93f, 0.93f, 0.9f, 1.0f});
-    button(s, "Tick Button", unticked, {-410.0f, -90.0f}, {100.0f, 100.0f}, controller, "On_tickbutton", "");
+    button(s, "Tick Button", unticked, {-410.0f, -90.0f}, {100.0f, 100.0f}, controller, "On_tickbutton");
     controller.consentad_untickpanel = &unticked;
 
     SceneObject& ticked = screen(s, "Consent Ticked Panel", canvas, {0.93f, 0.93f, 0.9f, 1.0f});
     ticked.setActive(false);
-    button(s, "Untick Button", ticked, {-410.0f, -90.0f}, {100.0f, 100.0f}, controller, "On_Untickbutton", "");
-    button(s, "Consent OK Button", ticked, {0.0f, -290.0f}, {400.0f, 140.0f}, controller, "On_consentokbutton", "");
+    button(s, "Untick Button", ticked, {-410.0f, -90.0f}, {100.0f, 100.0f}, controller, "On_Untickbutton");
+    button(s, "Consent OK Button", ticked, {0.0f, -290.0f}, {400.0f, 140.0f}, controller, "On_consentokbutton");
     controller.consenttad_tickpanel = &ticked;
 }
 
