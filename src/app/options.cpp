@@ -19,7 +19,6 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--scene", out.scene, "start in this scene instead of build index 0");
     cli.add_option("--dt", out.dt, "headless frame duration in seconds")->check(CLI::Range(1e-6, 1.0));
     cli.add_option("--scenario", out.scenario, "run a scenario script (- reads standard input)");
-    cli.add_flag("--autoplay", out.autoplay, "a bot plays the game");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -14,7 +14,6 @@ struct Options {
     std::string scene;  // start here instead of build index 0
     double dt = 1.0 / 60.0;
     std::filesystem::path scenario;  // "-" reads standard input
-    bool autoplay = false;
 };
 
 // Parses argv. Returns the exit status to leave with (0 for --help/--version, 2 for bad input),
