@@ -1,5 +1,7 @@
 #include "app/scenario_path.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/system/static_class.hpp"
@@ -206,6 +208,9 @@ std::string resolve(Engine& engine, const Path& path, Node& out) {
         std::size_t count = 0;
         if (t->isA(Component::staticType())) {
             auto all = engine.findComponents(*t);
+            // Creation order of the components themselves: one added later to an earlier object comes later.
+            std::stable_sort(all.begin(), all.end(),
+                             [](const Component* a, const Component* b) { return a->creationSeq() < b->creationSeq(); });
             count = all.size();
             if (path.k < all.size()) found = all[path.k];
         }

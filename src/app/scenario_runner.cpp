@@ -328,11 +328,27 @@ struct ScenarioRunner::Impl {
         std::string error;
         if (!operand(t[2], v, error)) return fail(what + ": the value " + t[2].text + ": " + error);
         v = fitTo(n.value.kind, v, t[2]);
-        std::string e = n.write(v);
-        // A handle to an object given a component (or the reverse): try the other one.
+        std::string e = guardedWrite(n, v);
+        // A handle given the wrong one of an object, its transform and its components: try the others.
         if (!e.empty() && v.kind == ValueKind::Ref)
-            if (SceneObject* o = scenario::objectOf(Entity::find(v.ref)); o && o->id() != v.ref) e = n.write(Value::ofRef(o->id()));
+            if (SceneObject* o = scenario::objectOf(Entity::find(v.ref))) {
+                std::vector<EntityId> others{o->id(), o->transform().id()};
+                for (auto& c : o->components()) others.push_back(c->id());
+                for (std::size_t k = 0; k < others.size() && !e.empty(); ++k)
+                    if (others[k] != v.ref) e = guardedWrite(n, Value::ofRef(others[k]));
+            }
         if (!e.empty()) fail(what + ": " + e);
+    }
+
+    // A setter's own fault (a listener reaching an empty reference) is logged as the engine logs hook
+    // faults; the value it stored stays.
+    std::string guardedWrite(const Node& n, const Value& v) {
+        try {
+            return n.write(v);
+        } catch (const std::exception& ex) {
+            log::errorf("scenario line {}: a setter failed: {}", line, ex.what());
+            return {};
+        }
     }
 
     void contact(const std::vector<Token>& t, bool begin) {
@@ -583,6 +599,10 @@ struct ScenarioRunner::Impl {
                 out << "line " << line << ": malformed: " << m.why << "\n";
                 status = 2;
                 break;
+            } catch (const std::exception& e) {
+                // Game code failing while a path is read: logged, and the line cannot pass.
+                log::errorf("scenario line {}: {}", line, e.what());
+                fail(fmt::format("{}: {}", (*tokens)[0].text, e.what()));
             }
         }
         out << passed << " passed, " << failed << " failed\n";

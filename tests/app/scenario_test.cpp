@@ -1,5 +1,8 @@
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -8,8 +11,17 @@
 #include "app/scenario_runner.hpp"
 #include "app/scenario_script.hpp"
 #include "app/scenario_test_scene.hpp"
+#include "platform/ui/slider.hpp"
 
 namespace fs = std::filesystem;
+
+// A component whose property getter fails, as game code reaching an empty reference would.
+class Faulty : public cb::Component {
+    CB_CLASS(Faulty)
+};
+CB_REGISTER(Faulty, cb::Component) {
+    t.property("boom", [](const Faulty&) -> int { throw std::runtime_error("boom"); }, nullptr);
+}
 
 namespace {
 
@@ -18,12 +30,13 @@ struct Run {
     std::string out;
 };
 
-Run runScript(const std::string& script) {
+Run runScript(const std::string& script, const cb::SceneBuilder& extra = {}) {
     cb::Logger::instance().setEcho(false);
     cb::Logger::instance().clearCapture();
     cb::EngineConfig config;
     auto engine = cb::app::createGame(config);
     cb::app::addRunnerTestScene(*engine);
+    if (extra) engine->addScene("Extra", extra);
     std::ostringstream out;
     std::istringstream in(script);
     cb::app::ScenarioRunner runner(*engine, out);
@@ -64,6 +77,54 @@ TEST(ScenarioRunner, AllPassingGivesStatus0) {
     auto r = runScript("load RunnerTest\nframes 2\nexpect RunnerProbe.frames 2\nexpect-scene RunnerTest\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "2 passed, 0 failed\n");
+}
+
+TEST(ScenarioRunner, TypeTargetsFollowTheCreationOrderOfTheComponents) {
+    // The probe added later to the earlier object is the second one, not the first.
+    auto r = runScript(
+        "load Extra\n"
+        "expect RunnerProbe.label second-object\n"
+        "expect RunnerProbe#1.label added-later\n"
+        "expect RunnerProbe#1.name First\n",
+        [](cb::Scene& s) {
+            cb::SceneObject& first = s.createObject("First");
+            s.createObject("Second").addComponent<cb::app::RunnerProbe>().label = "second-object";
+            first.addComponent<cb::app::RunnerProbe>().label = "added-later";
+        });
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST(ScenarioRunner, SetGivesAHandleTheObjectsTransformOrComponentThatFits) {
+    auto r = runScript(
+        "load RunnerTest\n"
+        "set RunnerProbe.position @Other\n"           // a transform handle given an object
+        "expect RunnerProbe.position.name Other\n"
+        "set RunnerProbe.peer @Other\n"               // a component handle given an object
+        "expect RunnerProbe.peer.label other\n"
+        "set RunnerProbe.target RunnerProbe#1\n"      // an object handle given a component
+        "expect RunnerProbe.target.name Other\n"
+        "set RunnerProbe.peer @Canvas\n");            // nothing on it fits: refused, unchanged
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("line 8: set RunnerProbe.peer: "), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("3 passed, 1 failed\n")) << r.out;
+}
+
+TEST(ScenarioRunner, AFaultInGameCodeDuringALineIsLoggedAndTheScriptGoesOn) {
+    auto r = runScript(
+        "load Extra\n"
+        "set Slider.value 0.5\n"        // the listener reaches an empty reference
+        "expect Slider.value 0.5\n"
+        "expect-log-part \"a setter failed\"\n"
+        "expect Faulty.boom 1\n"        // a property getter that throws: this line fails
+        "expect Slider.value 0.5\n",
+        [](cb::Scene& s) {
+            auto& slider = s.createObject("Volume").addComponent<cb::Slider>();
+            slider.addListener([](float) { (void)cb::Handle<cb::SceneObject>().deref(); });
+            s.createObject("F").addComponent<Faulty>();
+        });
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("line 5: expect: "), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("3 passed, 1 failed\n")) << r.out;
 }
 
 TEST(ScenarioTokens, QuotesVectorsAndComments) {
@@ -110,6 +171,39 @@ TEST(ScenarioMode, UsesTheGivenDataFolderAndReportsAMissingScript) {
     EXPECT_EQ(cb::app::runScenario(options, nullptr), 2);
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+TEST(ScenarioMode, ReadsStandardInputOnAFreshDataFolderEachRun) {
+    // The player's own folder must stay untouched: point it somewhere we can watch.
+    const fs::path home = fs::temp_directory_path() / ("cb-scenario-home-" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+
+    auto runStdin = [](const std::string& script) {
+        std::istringstream in(script);
+        std::streambuf* old = std::cin.rdbuf(in.rdbuf());
+        cb::app::Options options;
+        options.headless = true;
+        options.scenario = "-";
+        const int status = cb::app::runScenario(options, nullptr);
+        std::cin.rdbuf(old);
+        std::cin.clear();
+        return status;
+    };
+    EXPECT_EQ(runStdin("expect-no-pref CurrentLevel\nset-pref CurrentLevel 7\n"), 0);
+    EXPECT_EQ(runStdin("expect-no-pref CurrentLevel\n"), 0);  // the last run's folder is gone
+    EXPECT_EQ(runStdin("expect-pref CurrentLevel 7\n"), 1);
+    EXPECT_EQ(runStdin("frames x\n"), 2);
+    EXPECT_FALSE(fs::exists(home / "cellblock-run"));
+
+    if (oldXdg)
+        ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    std::error_code ec;
+    fs::remove_all(home, ec);
 }
 
 }  // namespace
