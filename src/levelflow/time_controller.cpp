@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "levelflow/game_manager_kw3.hpp"
+#include "levelflow/refs.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 
@@ -57,7 +58,7 @@ void TimeController::onFirstFrame() {
     // The gameplay manager's first frame has run already (its class order is lower), so Levels is set.
     remainder = GameManager_KW3::instance->Levels % 10;
     checkIt = false;
-    timeToCompleteLevel = static_cast<float>(timeToCompleteLevels.at(static_cast<std::size_t>(remainder)));
+    timeToCompleteLevel = static_cast<float>(entry(timeToCompleteLevels, remainder, "timeToCompleteLevels"));
     isTimeOver = false;
     isGamePaused = false;
 }
@@ -68,7 +69,7 @@ void TimeController::onFrame() {
     const float x = timeToCompleteLevel;
     if (x >= 0.0f && !isGamePaused) timeToCompleteLevel = x - static_cast<float>(clock().scaledDelta);
     if (timeToCompleteLevel < 0.0f && !isTimeOver) {
-        TimeUptext->object().parent()->setActive(true);
+        need(TimeUptext->object().parent(), "panel of TimeUptext").setActive(true);
         TimeUptext->setText("Time's Up You Are Late ");
         manager.TimeOver(5.0f);
         isTimeOver = true;

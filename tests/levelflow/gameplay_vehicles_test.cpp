@@ -31,7 +31,6 @@ struct GameplayVehicles : lftest::LevelflowFixture {
         gm = GameManager_KW3::instance.get();
         ASSERT_NE(gm, nullptr);
     }
-    void seconds(double s) { frames(static_cast<int>(s / kDt + 0.5)); }
 
     static void tip(cb::SceneObject& v) { v.transform().setEulerAngles({0.0f, 30.0f, 90.0f}); }
     static bool upright(const cb::SceneObject& v) { return v.transform().up().y > 0.999f; }

@@ -24,7 +24,14 @@ INSTANTIATE_TEST_SUITE_P(Table, CountdownDisplay,
                          ::testing::Values(DisplayCase{125.4f, "2:05"}, DisplayCase{60.0f, "1:00"},
                                            DisplayCase{9.99f, "0:09"}, DisplayCase{600.0f, "10:00"},
                                            DisplayCase{9.5f, "0:09"}, DisplayCase{70.0f, "1:10"},
-                                           DisplayCase{0.0f, "0:00"}, DisplayCase{-0.01f, "0:00"}));
+                                           DisplayCase{0.0f, "0:00"}, DisplayCase{-0.01f, "0:00"}),
+                         [](const auto& info) {
+                             // "2:05" reads as Shows2m05; the index keeps the two 0:09 cases apart.
+                             std::string name = "Shows";
+                             for (const char* c = info.param.shown; *c; ++c)
+                                 *c == ':' ? name += "m" : name += *c;
+                             return name + "_" + std::to_string(info.index);
+                         });
 
 // A countdown with a stand-in manager: the manager's object stays hidden, so only the fields the
 // countdown reads and the operations it calls take part.
