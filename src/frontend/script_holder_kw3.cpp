@@ -1,6 +1,8 @@
 #include "frontend/script_holder_kw3.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "levelflow/progress_keys.hpp"
@@ -72,10 +74,11 @@ void Script_Holder_KW3::onFirstFrame() {
     engine().setTimeScale(1.0);
     pressed = false;
     modePressed = false;
-    const auto levels = static_cast<std::size_t>(prefs.getInt(progress::kLevelLock));
-    for (std::size_t i = 0; i < levels && i < levelsContent.size(); ++i) unlock(*levelsContent[i]);
-    const auto modes = static_cast<std::size_t>(prefs.getInt(progress::kModeSelection));
-    for (std::size_t i = 0; i < modes && i < modeSelection.size(); ++i) unlock(*modeSelection[i]);
+    // Signed counts: a negative stored key unlocks nothing rather than the whole list.
+    const std::int64_t levels = prefs.getInt(progress::kLevelLock);
+    for (std::int64_t i = 0; i < levels && i < std::ssize(levelsContent); ++i) unlock(*levelsContent[i]);
+    const std::int64_t modes = prefs.getInt(progress::kModeSelection);
+    for (std::int64_t i = 0; i < modes && i < std::ssize(modeSelection); ++i) unlock(*modeSelection[i]);
 }
 
 void Script_Holder_KW3::Play() {

@@ -1,10 +1,9 @@
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "frontend_fixture.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/sprite.hpp"
+#include "platform/system/file_request.hpp"
 #include "platform/ui/image.hpp"
 #include "services/plexo_ads.hpp"
 #include "startup/ads_consent_first_controller.hpp"
@@ -86,11 +85,12 @@ struct StartupTest : fetest::FrontendFixture {
         engine.loadScene(0);
         engine.applySceneSwitch();
     }
-    // Frames until the background reads have landed (they run on their own threads).
+    // As a headless run does: each frame's background reads end before the next frame, so the loads
+    // started on the first frame have all landed a frame later.
     void untilLoaded(int expectedLoads) {
-        for (int k = 0; k < 500 && picturesSettled() < expectedLoads; ++k) {
+        for (int k = 0; k < 3 && picturesSettled() < expectedLoads; ++k) {
             frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cb::FileRequest::settleAll();
         }
     }
     int picturesSettled() const {
