@@ -278,6 +278,7 @@ struct PhysicsWorld::Impl {
             r.object.reset();
         }
         if (r.owner && r.childIndex >= 0 && !r.owner->removed) r.owner->needsShape = true;
+        if (r.owner) std::erase(r.owner->parts, &r);  // the record may be freed before the rebuild
         r.childIndex = -1;
         r.owner = nullptr;
         r.isRigid = false;
@@ -686,13 +687,14 @@ std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
 
 void PhysicsWorld::fixedStep(double dt) {
     Impl& m = *impl_;
-    m.deadColliders.clear();
-    m.deadBodies.clear();
-    m.deadCars.clear();
     // A disabled car stays until its object goes inactive, which sends it no hook.
     for (std::size_t k = m.cars.size(); k-- > 0;)
         if (!m.cars[k]->component->object().activeInHierarchy()) remove(*m.cars[k]->component);
     if (m.structureDirty) m.syncStructure();
+    // Removed records outlived the last dispatch; the rebuild above no longer points at them.
+    m.deadColliders.clear();
+    m.deadBodies.clear();
+    m.deadCars.clear();
     m.pushPoses();
     for (auto& c : m.cars)
         if (c->vehicle) m.driveCar(*c, static_cast<float>(dt));
