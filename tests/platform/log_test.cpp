@@ -1,0 +1,61 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/log.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LogFile : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("cb-log-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    LogFile() {
+        fs::remove_all(dir);
+        cb::Logger::instance().setEcho(false);
+        cb::Logger::instance().clearCapture();
+    }
+    ~LogFile() override {
+        cb::Logger::instance().closeFile();
+        fs::remove_all(dir);
+    }
+};
+
+TEST_F(LogFile, LinesReachTheFileAndTheCaptureWithTheirLevel) {
+    auto& log = cb::Logger::instance();
+    log.openFile(dir);
+    const std::size_t errorsBefore = log.errorCount();
+    cb::log::info("hello");
+    cb::log::errorf("broken {}", 7);
+    log.closeFile();
+    std::ifstream in(dir / "cellblock.log");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find("[info] hello\n"), std::string::npos);
+    EXPECT_NE(all.find("[error] broken 7\n"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[1].level, cb::LogLevel::Error);
+    EXPECT_EQ(log.lines()[1].text, "broken 7");
+    EXPECT_EQ(log.errorCount(), errorsBefore + 1);
+}
+
+TEST_F(LogFile, RotationKeepsTheFileBounded) {
+    auto& log = cb::Logger::instance();
+    log.openFile(dir, 4096);
+    const std::string line(100, 'x');
+    for (int k = 0; k < 500; ++k) cb::log::info(line);  // about 56 KiB written in all
+    log.closeFile();
+    ASSERT_TRUE(fs::exists(dir / "cellblock.log.1"));
+    EXPECT_LE(fs::file_size(dir / "cellblock.log"), 4096u + 200u);
+    EXPECT_LE(fs::file_size(dir / "cellblock.log.1"), 4096u + 200u);
+    // Reopening a full file rotates it first.
+    log.openFile(dir, 10);
+    log.closeFile();
+    EXPECT_EQ(fs::file_size(dir / "cellblock.log"), 0u);
+}
+
+}  // namespace
