@@ -18,6 +18,17 @@ class Probe : public cb::Component {
 };
 CB_REGISTER(Probe, cb::Component) { t.op("GoOther", &Probe::GoOther); }
 
+// Destroys its own object as soon as it is created, as a duplicate singleton does.
+class SelfDestroyer : public cb::Component {
+    CB_CLASS(SelfDestroyer)
+    static inline int firstFrames = 0;
+    static inline int destroyed = 0;
+    void onCreate() override { engine().destroy(object()); }
+    void onFirstFrame() override { ++firstFrames; }
+    void onDestroy() override { ++destroyed; }
+};
+CB_REGISTER(SelfDestroyer, cb::Component) {}
+
 struct Scenes : cbtest::EngineFixture {
     Scenes() {
         Probe::loads = 0;
@@ -37,6 +48,17 @@ TEST_F(Scenes, ADirectLoadTakesEffectAfterTheFrame) {
     // The static survives, and reads empty now that its object is gone.
     EXPECT_FALSE(Probe::instance);
     EXPECT_FALSE(old);
+}
+
+TEST_F(Scenes, ObjectsDestroyedWhileTheSceneComesToLifeNeverReachAFrame) {
+    engine.addScene("Duplicate", [](cb::Scene& s) { s.createObject("copy").addComponent<SelfDestroyer>(); });
+    SelfDestroyer::firstFrames = SelfDestroyer::destroyed = 0;
+    engine.loadScene("Duplicate");
+    frames(1);
+    EXPECT_EQ(SelfDestroyer::destroyed, 1);
+    EXPECT_EQ(engine.activeScene()->find("copy"), nullptr);
+    frames(2);
+    EXPECT_EQ(SelfDestroyer::firstFrames, 0);
 }
 
 TEST_F(Scenes, TimeScaleSurvivesALoad) {

@@ -431,6 +431,7 @@ void Engine::endOfFrame() {
     if (pendingIndex_ >= 0) {
         const int index = pendingIndex_;
         switchScene(index);
+        destroyMarked();  // what the new scene's creation hooks destroyed never reaches a frame
         for (auto& load : backgroundLoads_)
             if (load->index_ == index && load->progress_ >= 0.9f && load->allowActivation) {
                 load->progress_ = 1.0f;

@@ -109,7 +109,9 @@ public:
     bool sceneSwitchPending() const { return pendingIndex_ >= 0; }
     // Applies a requested load now; only between frames (start-up, tools).
     void applySceneSwitch() {
-        if (pendingIndex_ >= 0) switchScene(pendingIndex_);
+        if (pendingIndex_ < 0) return;
+        switchScene(pendingIndex_);
+        destroyMarked();
     }
     // Moves a root object into the scene that outlives loads.
     void keepAcrossLoads(SceneObject& object);
