@@ -10,7 +10,7 @@
 
 namespace cb::app {
 
-void installServices([[maybe_unused]] Engine& engine) {
+void installServices(Engine& engine) {
     // Each engine service joins here, in the order it must be built.
     // Application services and the two local SDKs (headless runs never start a browser).
     engine.addService(std::make_unique<Application>(engine, engine.config().headless ? LinkLauncher{} : LinkLauncher{spawnProgram}));

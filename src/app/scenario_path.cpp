@@ -125,6 +125,11 @@ bool objectStep(SceneObject& o, const PathStep& step, Node& out, std::string& er
 std::string step(Node& node, const PathStep& s) {
     std::string error;
     Node next;
+    // A step that matched: move on unless it matched with an error.
+    auto take = [&] {
+        if (error.empty()) node = std::move(next);
+        return error;
+    };
     if (node.kind == Node::Kind::Value) {
         const Value& v = node.value;
         if (v.kind == ValueKind::Ref) {
@@ -150,24 +155,14 @@ std::string step(Node& node, const PathStep& s) {
         return fmt::format("a {} has no .{}", kindName(v.kind), s.name);
     }
     if (node.kind == Node::Kind::Object) {
-        if (objectStep(*node.object, s, next, error)) {
-            if (error.empty()) node = std::move(next);
-            return error;
-        }
+        if (objectStep(*node.object, s, next, error)) return take();
         return fmt::format("{} has no property or component {}", node.object->describe(), s.name);
     }
     // A registered field wins; then the object the entity sits on answers.
     Entity& e = *node.entity;
-    if (fieldStep(e, s, next, error)) {
-        if (error.empty()) node = std::move(next);
-        return error;
-    }
-    if (SceneObject* o = objectOf(&e)) {
-        if (objectStep(*o, s, next, error)) {
-            if (error.empty()) node = std::move(next);
-            return error;
-        }
-    }
+    if (fieldStep(e, s, next, error)) return take();
+    if (SceneObject* o = objectOf(&e))
+        if (objectStep(*o, s, next, error)) return take();
     return fmt::format("{} has no field or property {}", e.describe(), s.name);
 }
 

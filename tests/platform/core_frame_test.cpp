@@ -168,6 +168,34 @@ TEST_F(FrameOrder, DestructionWaitsForTheEndOfTheFrameAndEmptiesHandles) {
     EXPECT_THROW(handle->Ping(), cb::MissingReference);
 }
 
+TEST_F(FrameOrder, DestroyingATreeEndsEveryObjectOnceInAFixedOrder) {
+    cb::SceneObject* root = nullptr;
+    start([&](cb::Scene& s) {
+        root = &s.createObject("p");
+        auto add = [&](const char* name, cb::SceneObject* parent) {
+            auto& o = s.createObject(name, parent);
+            o.addComponent<Recorder>().label = name;
+            return &o;
+        };
+        root->addComponent<Recorder>().label = "p";
+        add("a", root);
+        add("b1", add("b", root));
+    });
+    frames(1);
+    engine.destroy(*root);
+    engine.destroy(*root->child(1));  // already going with its parent
+    g_events.clear();
+    frames(1);
+    std::vector<std::string> ends;
+    for (auto& e : g_events)
+        if (e.ends_with(":deactivate") || e.ends_with(":destroy")) ends.push_back(e);
+    // Deactivation walks down in child order; destruction takes each object before its
+    // children, the last child first. Runs must repeat this exactly.
+    EXPECT_EQ(ends, (std::vector<std::string>{"p:deactivate", "a:deactivate", "b:deactivate", "b1:deactivate", "p:destroy",
+                                              "b:destroy", "b1:destroy", "a:destroy"}));
+    EXPECT_TRUE(engine.activeScene()->objects().empty());
+}
+
 TEST_F(FrameOrder, AThrowingHookIsLoggedAndTheFrameGoesOn) {
     start([](cb::Scene& s) {
         auto& bad = s.createObject("bad").addComponent<Recorder>();

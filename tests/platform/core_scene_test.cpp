@@ -59,6 +59,11 @@ TEST_F(Scenes, ObjectsDestroyedWhileTheSceneComesToLifeNeverReachAFrame) {
     EXPECT_EQ(engine.activeScene()->find("copy"), nullptr);
     frames(2);
     EXPECT_EQ(SelfDestroyer::firstFrames, 0);
+    // The same for one made mid-run: marked before its first frame, it never starts.
+    engine.activeScene()->createObject("late copy").addComponent<SelfDestroyer>();
+    frames(1);
+    EXPECT_EQ(SelfDestroyer::destroyed, 2);
+    EXPECT_EQ(SelfDestroyer::firstFrames, 0);
 }
 
 TEST_F(Scenes, TimeScaleSurvivesALoad) {

@@ -64,8 +64,9 @@ TEST_F(UiTest, SliderClampsAndRunsListenersOnlyOnChange) {
     cb::Slider* slider = nullptr;
     start([&](cb::Scene& s) { slider = &s.createObject("Throttle").addComponent<cb::Slider>(); });
     std::vector<std::string> heard;
-    slider->addListener([&](float v) { heard.push_back("a" + std::to_string(v)); });
-    slider->addListener([&](float v) { heard.push_back("b" + std::to_string(v)); });
+    // Appending, not "a" + text: GCC 12 warns falsely about the prepend (-Wrestrict).
+    slider->addListener([&](float v) { heard.push_back(std::string("a").append(std::to_string(v))); });
+    slider->addListener([&](float v) { heard.push_back(std::string("b").append(std::to_string(v))); });
 
     slider->setValue(2.0f);
     EXPECT_EQ(slider->value(), 1.0f);

@@ -13,6 +13,13 @@ constexpr double kSlack = 1e-5;
 constexpr int kMaxLoopsPerAdvance = 64;
 }  // namespace
 
+// Names are unique: addState replaces the clip of a name it already has.
+const AnimationController::State* AnimationController::findState(std::string_view name) const {
+    for (const State& s : states_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
 void AnimationController::addState(std::string name, Handle<AnimationClip> clip) {
     for (State& s : states_)
         if (s.name == name) {
@@ -23,23 +30,18 @@ void AnimationController::addState(std::string name, Handle<AnimationClip> clip)
 }
 
 Handle<AnimationClip> AnimationController::clipOf(std::string_view state) const {
-    for (const State& s : states_)
-        if (s.name == state) return s.clip;
-    return {};
+    const State* s = findState(state);
+    return s ? s->clip : Handle<AnimationClip>();
 }
 
-bool AnimationController::hasState(std::string_view state) const {
-    return std::any_of(states_.begin(), states_.end(), [&](const State& s) { return s.name == state; });
-}
+bool AnimationController::hasState(std::string_view state) const { return findState(state) != nullptr; }
 
 void AnimationController::play(std::string_view state, int layer, float normalizedTime) {
     if (layer != 0) {
         log::errorf("{}: no layer {} (only layer 0 exists)", describe(), layer);
         return;
     }
-    const State* found = nullptr;
-    for (const State& s : states_)
-        if (s.name == state) found = &s;
+    const State* found = findState(state);
     if (!found) {
         log::errorf("{}: unknown state \"{}\"", describe(), state);
         return;
@@ -181,14 +183,12 @@ void AnimationController::advance(float dt) {
 
 void AnimationController::onActivate() {
     if (!requested_.empty()) {
-        std::string name = std::move(requested_);
+        const std::string name = std::move(requested_);
         requested_.clear();
-        for (const State& s : states_)
-            if (s.name == name) return start(s, requestedTime_);
+        if (const State* s = findState(name)) return start(*s, requestedTime_);
     }
     if (defaultState.empty()) return;
-    for (const State& s : states_)
-        if (s.name == defaultState) return start(s, 0.0f);
+    if (const State* s = findState(defaultState)) return start(*s, 0.0f);
     log::errorf("{}: unknown default state \"{}\"", describe(), defaultState);
 }
 

@@ -53,6 +53,7 @@ private:
         std::string name;
         Handle<AnimationClip> clip;
     };
+    const State* findState(std::string_view name) const;
     void start(const State& s, float normalizedTime);
     void applyPose(const AnimationClip& clip, double t);
     // False when an event started another state or ended this controller.

@@ -12,6 +12,13 @@ bool liveOrder(const Component* a, const Component* b) {
     const int oa = a->type().order(), ob = b->type().order();
     return oa != ob ? oa < ob : a->creationSeq() < b->creationSeq();
 }
+
+// The object and everything under it: each object before its children, the last child first.
+void collectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
+    out.push_back(&root);
+    const auto& children = root.transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) collectSubtree((*it)->object(), out);
+}
 }  // namespace
 
 double routineNow() { return g_routineNow; }
@@ -94,13 +101,7 @@ void Engine::keepAcrossLoads(SceneObject& object) {
     if (object.parent()) object.setParent(nullptr, true);
     Scene& from = object.scene();
     std::vector<SceneObject*> subtree;
-    std::vector<SceneObject*> stack{&object};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        subtree.push_back(o);
-        for (Transform* c : o->transform().children()) stack.push_back(&c->object());
-    }
+    collectSubtree(object, subtree);
     for (SceneObject* o : subtree) {
         auto it = std::find_if(from.objects_.begin(), from.objects_.end(), [&](auto& p) { return p.get() == o; });
         if (it == from.objects_.end()) continue;
@@ -150,13 +151,9 @@ void Engine::unloadScene(Scene& scene) {
 
 void Engine::destroy(SceneObject& object) {
     if (object.markedForDestroy_) return;
-    std::vector<SceneObject*> stack{&object};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->markedForDestroy_ = true;
-        for (Transform* c : o->transform().children()) stack.push_back(&c->object());
-    }
+    std::vector<SceneObject*> subtree;
+    collectSubtree(object, subtree);
+    for (SceneObject* o : subtree) o->markedForDestroy_ = true;
     toDestroy_.push_back(&object);
 }
 
@@ -166,13 +163,7 @@ void Engine::destroyMarked() {
         toDestroy_.pop_back();
         root->refreshActive();  // marked, so this deactivates the subtree
         std::vector<SceneObject*> subtree;
-        std::vector<SceneObject*> stack{root};
-        while (!stack.empty()) {
-            SceneObject* o = stack.back();
-            stack.pop_back();
-            subtree.push_back(o);
-            for (Transform* c : o->transform().children()) stack.push_back(&c->object());
-        }
+        collectSubtree(*root, subtree);
         for (SceneObject* o : subtree)
             for (auto& c : o->components_) componentDestroyed(*c);
         if (Transform* p = root->transform().parent()) std::erase(p->children_, &root->transform());
@@ -379,7 +370,12 @@ void Engine::sendContact(SceneObject& to, ContactKind kind, SceneObject& other) 
 
 // ---------------------------------------------------------------- the frame
 
-void Engine::snapshotLive() { snapshot_.assign(live_.begin(), live_.end()); }
+void Engine::runLiveHooks(const char* hook, void (Component::*fn)()) {
+    // A copy: hooks may bring components to life or end them while we walk.
+    snapshot_.assign(live_.begin(), live_.end());
+    for (Component* c : snapshot_)
+        if (c->live_ && c->firstFrameDone_) guard(*c, hook, [&] { (c->*fn)(); });
+}
 
 void Engine::runFirstFrames() {
     // Loop: a first-frame hook may bring new components to life, which get theirs this frame too.
@@ -395,6 +391,8 @@ void Engine::runFirstFrames() {
             if (!c) continue;
             c->firstFrameQueued_ = false;
             if (!c->live_ || c->firstFrameDone_) continue;  // queued again when it comes back to life
+            // Going at the end of this frame: it never starts, so it runs no per-step hook either.
+            if (c->object().markedForDestroy()) continue;
             c->firstFrameDone_ = true;
             guard(*c, "onFirstFrame", [&] { c->onFirstFrame(); });
         }
@@ -413,9 +411,7 @@ void Engine::runFixedSteps() {
         clock_.fixedAccumulator -= clock_.fixedStep;
         ++steps;
         clock_.inFixedStep = true;
-        snapshotLive();
-        for (Component* c : snapshot_)
-            if (c->live_ && c->firstFrameDone_) guard(*c, "onFixedStep", [&] { c->onFixedStep(); });
+        runLiveHooks("onFixedStep", &Component::onFixedStep);
         for (System* s : systems_) s->fixedStep(clock_.fixedStep);
         clock_.inFixedStep = false;
     }
@@ -461,17 +457,13 @@ void Engine::frame(double frameDuration) {
     runFirstFrames();
     runFixedSteps();
 
-    snapshotLive();
-    for (Component* c : snapshot_)
-        if (c->live_ && c->firstFrameDone_) guard(*c, "onFrame", [&] { c->onFrame(); });
+    runLiveHooks("onFrame", &Component::onFrame);
     for (System* s : systems_) s->frameUpdate(clock_.scaledDelta);
 
     runDelayedCalls();
     runRoutines();
 
-    snapshotLive();
-    for (Component* c : snapshot_)
-        if (c->live_ && c->firstFrameDone_) guard(*c, "onAfterFrame", [&] { c->onAfterFrame(); });
+    runLiveHooks("onAfterFrame", &Component::onAfterFrame);
 
     for (System* s : systems_) s->render();
     endOfFrame();

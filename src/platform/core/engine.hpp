@@ -203,7 +203,8 @@ private:
     void destroyMarked();
     void switchScene(int index);
     void unloadScene(Scene& scene);
-    void snapshotLive();  // per-step hooks only reach components that had their first frame
+    // Runs a per-step hook on the live components that had their first frame.
+    void runLiveHooks(const char* hook, void (Component::*fn)());
 
     EngineConfig config_;
     Clock clock_;

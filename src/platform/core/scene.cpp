@@ -54,10 +54,7 @@ SceneObject* Scene::find(std::string_view path) const {
 void Scene::goLive() {
     live_ = true;
     // Flags first, top-down; then hooks in creation order, skipping what a hook has hidden since.
-    for (auto& o : objects_) {
-        const SceneObject* p = o->parent();
-        o->activeInHierarchy_ = o->activeSelf_ && !o->markedForDestroy_ && (p ? p->activeInHierarchy_ : true);
-    }
+    for (auto& o : objects_) o->activeInHierarchy_ = o->shouldBeActive();
     for (std::size_t k = 0; k < objects_.size(); ++k) {
         SceneObject& o = *objects_[k];
         for (std::size_t c = 0; c < o.components_.size() && o.activeInHierarchy_; ++c)

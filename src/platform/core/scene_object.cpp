@@ -32,11 +32,12 @@ void SceneObject::setActive(bool active) {
     refreshActive();
 }
 
-void SceneObject::refreshActive() {
+bool SceneObject::shouldBeActive() const {
     const SceneObject* p = parent();
-    const bool want = activeSelf_ && !markedForDestroy_ && scene_->isLive() && (p ? p->activeInHierarchy_ : true);
-    applyActive(want);
+    return activeSelf_ && !markedForDestroy_ && scene_->isLive() && (p ? p->activeInHierarchy_ : true);
 }
+
+void SceneObject::refreshActive() { applyActive(shouldBeActive()); }
 
 void SceneObject::applyActive(bool active) {
     if (activeInHierarchy_ == active) return;

@@ -73,6 +73,8 @@ private:
     friend class Scene;
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
+    // Active self, not being destroyed, in a live scene, under an active parent.
+    bool shouldBeActive() const;
     void applyActive(bool active);
 
     Scene* scene_;

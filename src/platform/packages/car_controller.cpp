@@ -6,6 +6,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/bullet_math.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -122,14 +123,12 @@ int CarController::wheelsOnGround() const {
 
 glm::vec3 CarController::wheelPosition(int wheel) const {
     if (!vehicle_ || wheel < 0 || wheel >= vehicle_->getNumWheels()) return transform().position();
-    const btVector3& p = vehicle_->getWheelInfo(wheel).m_worldTransform.getOrigin();
-    return {p.x(), p.y(), p.z()};
+    return toGlm(vehicle_->getWheelInfo(wheel).m_worldTransform.getOrigin());
 }
 
 glm::quat CarController::wheelRotation(int wheel) const {
     if (!vehicle_ || wheel < 0 || wheel >= vehicle_->getNumWheels()) return transform().rotation();
-    const btQuaternion q = vehicle_->getWheelInfo(wheel).m_worldTransform.getRotation();
-    return {q.w(), q.x(), q.y(), q.z()};
+    return toGlm(vehicle_->getWheelInfo(wheel).m_worldTransform.getRotation());
 }
 
 #define CB_TUNING(name)                                                                   \

@@ -85,18 +85,12 @@ MoveToOptions MoveToOptions::parse(const TweenArgs& args) {
     MoveToOptions o;
     for (const TweenArg& a : args) {
         const Value& v = a.value;
-        auto number = [&](float& out) {
+        auto number = [&](auto& out) {
             if (v.isNumber()) out = static_cast<float>(v.number());
             else log::warningf("tween option \"{}\" needs a number, got {}", a.name, v.toString());
         };
         if (a.name == "x" || a.name == "y" || a.name == "z") {
-            float f = 0.0f;
-            if (!v.isNumber()) {
-                log::warningf("tween option \"{}\" needs a number, got {}", a.name, v.toString());
-                continue;
-            }
-            f = static_cast<float>(v.number());
-            (a.name == "x" ? o.x : a.name == "y" ? o.y : o.z) = f;
+            number(a.name == "x" ? o.x : a.name == "y" ? o.y : o.z);
         } else if (a.name == "position") {
             if (v.kind != ValueKind::Vec3) {
                 log::warningf("tween option \"position\" needs a vector, got {}", v.toString());

@@ -11,18 +11,13 @@
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "platform/physics/bullet_math.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigid_body.hpp"
 
 namespace cb {
 
 namespace {
-
-btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-btTransform toBt(glm::vec3 p, const glm::quat& q) { return btTransform(toBt(q), toBt(p)); }
 
 // Broadphase groups. Two sides without a rigid body never pair; kinematic bodies touch
 // triggers and dynamic bodies only. The table is symmetric, as Bullet's filter test needs.
@@ -534,8 +529,9 @@ struct PhysicsWorld::Impl {
             if (p == r.lastPos && q == r.lastRot) continue;
             r.lastPos = p;
             r.lastRot = q;
-            r.object->setWorldTransform(toBt(p, q));
-            if (r.isRigid) static_cast<btRigidBody*>(r.object.get())->setInterpolationWorldTransform(toBt(p, q));
+            const btTransform pose = toBt(p, q);
+            r.object->setWorldTransform(pose);
+            if (r.isRigid) static_cast<btRigidBody*>(r.object.get())->setInterpolationWorldTransform(pose);
         }
     }
 

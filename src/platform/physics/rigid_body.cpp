@@ -3,13 +3,17 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/bullet_math.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace cb {
 
 namespace {
-btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+// Every push wakes a sleeping body, or it would ignore the change.
+btRigidBody* awake(btRigidBody* body) {
+    if (body) body->activate(true);
+    return body;
+}
 }  // namespace
 
 void RigidBody::configure(const RigidBodyDef& def) {
@@ -55,53 +59,37 @@ void RigidBody::changed() {
 glm::vec3 RigidBody::velocity() const { return body_ ? toGlm(body_->getLinearVelocity()) : glm::vec3(0.0f); }
 
 void RigidBody::setVelocity(glm::vec3 v) {
-    if (!body_) return;
-    body_->setLinearVelocity(toBt(v));
-    body_->activate(true);
+    if (btRigidBody* b = awake(body_)) b->setLinearVelocity(toBt(v));
 }
 
 glm::vec3 RigidBody::angularVelocity() const { return body_ ? toGlm(body_->getAngularVelocity()) : glm::vec3(0.0f); }
 
 void RigidBody::setAngularVelocity(glm::vec3 w) {
-    if (!body_) return;
-    body_->setAngularVelocity(toBt(w));
-    body_->activate(true);
+    if (btRigidBody* b = awake(body_)) b->setAngularVelocity(toBt(w));
 }
 
 void RigidBody::addForce(glm::vec3 worldForce) {
-    if (!body_) return;
-    body_->applyCentralForce(toBt(worldForce));
-    body_->activate(true);
+    if (btRigidBody* b = awake(body_)) b->applyCentralForce(toBt(worldForce));
 }
 
 void RigidBody::addLocalForce(glm::vec3 localForce) {
-    if (!body_) return;
-    body_->applyCentralForce(body_->getWorldTransform().getBasis() * toBt(localForce));
-    body_->activate(true);
+    if (btRigidBody* b = awake(body_)) b->applyCentralForce(b->getWorldTransform().getBasis() * toBt(localForce));
 }
 
 void RigidBody::addForceAtPoint(glm::vec3 worldForce, glm::vec3 worldPoint) {
-    if (!body_) return;
-    body_->applyForce(toBt(worldForce), toBt(worldPoint) - body_->getWorldTransform().getOrigin());
-    body_->activate(true);
+    if (btRigidBody* b = awake(body_)) b->applyForce(toBt(worldForce), toBt(worldPoint) - b->getWorldTransform().getOrigin());
 }
 
 void RigidBody::addTorque(glm::vec3 worldTorque) {
-    if (!body_) return;
-    body_->applyTorque(toBt(worldTorque));
-    body_->activate(true);
+    if (btRigidBody* b = awake(body_)) b->applyTorque(toBt(worldTorque));
 }
 
 void RigidBody::addLocalTorque(glm::vec3 localTorque) {
-    if (!body_) return;
-    body_->applyTorque(body_->getWorldTransform().getBasis() * toBt(localTorque));
-    body_->activate(true);
+    if (btRigidBody* b = awake(body_)) b->applyTorque(b->getWorldTransform().getBasis() * toBt(localTorque));
 }
 
 void RigidBody::applyImpulse(glm::vec3 worldImpulse) {
-    if (!body_) return;
-    body_->applyCentralImpulse(toBt(worldImpulse));
-    body_->activate(true);
+    if (btRigidBody* b = awake(body_)) b->applyCentralImpulse(toBt(worldImpulse));
 }
 
 glm::vec3 RigidBody::position() const {
@@ -109,9 +97,7 @@ glm::vec3 RigidBody::position() const {
 }
 
 glm::quat RigidBody::rotation() const {
-    if (!body_) return transform().rotation();
-    const btQuaternion q = body_->getWorldTransform().getRotation();
-    return {q.w(), q.x(), q.y(), q.z()};
+    return body_ ? toGlm(body_->getWorldTransform().getRotation()) : transform().rotation();
 }
 
 void RigidBody::teleport(glm::vec3 position, const glm::quat& rotation) {
@@ -122,9 +108,7 @@ void RigidBody::teleport(glm::vec3 position, const glm::quat& rotation) {
 
 bool RigidBody::isSleeping() const { return body_ && body_->getActivationState() == ISLAND_SLEEPING; }
 
-void RigidBody::wakeUp() {
-    if (body_) body_->activate(true);
-}
+void RigidBody::wakeUp() { awake(body_); }
 
 void RigidBody::onActivate() { PhysicsWorld::of(engine()).add(*this); }
 

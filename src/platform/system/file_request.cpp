@@ -116,16 +116,12 @@ std::optional<std::filesystem::path> FileRequest::pathOf(std::string_view locati
         if (rest[k] != '%') { decoded += rest[k]; continue; }
         const int hi = k + 2 < rest.size() ? hexDigit(rest[k + 1]) : -1;
         const int lo = k + 2 < rest.size() ? hexDigit(rest[k + 2]) : -1;
-        if (hi < 0 || lo < 0) {
+        // %00 would cut the path short.
+        if (hi < 0 || lo < 0 || hi * 16 + lo == 0) {
             error = fmt::format("{}: bad percent escape", location);
             return std::nullopt;
         }
-        const char c = static_cast<char>(hi * 16 + lo);
-        if (c == '\0') {
-            error = fmt::format("{}: bad percent escape", location);
-            return std::nullopt;
-        }
-        decoded += c;
+        decoded += static_cast<char>(hi * 16 + lo);
         k += 2;
     }
     return std::filesystem::path(decoded);
