@@ -1,5 +1,8 @@
 #include "frontend/ad_placement.hpp"
 
+#include "levelflow/refs.hpp"
+#include "platform/core/log.hpp"
+#include "platform/ui/button.hpp"
 #include "services/plexo_ads.hpp"
 #include "services/plexo_icon_ad.hpp"
 #include "services/plexo_native_ad.hpp"
@@ -22,5 +25,17 @@ void runIconAdDeactivation(const Engine& engine) {
 }
 
 bool nativeAdShown(const Engine& engine) { return findShownAd<PlexoNativeAd>(engine) != nullptr; }
+
+void linkButtonToFacade(Component& owner, Handle<Button>& field, void (PlexoAds::*link)(), std::string_view who,
+                        std::string_view buttonName) {
+    field = owner.object().getComponent<Button>();
+    Button& button = need(field.get(), ("Button of the " + std::string(buttonName)).c_str());
+    PlexoAds* ads = PlexoAds::Instance();
+    if (!ads) {
+        log::warning(std::string(who) + ": no ads facade, so the " + std::string(buttonName) + " opens no link");
+        return;
+    }
+    button.addHandler([facade = Handle<PlexoAds>(ads), link] { ((*facade).*link)(); });
+}
 
 }  // namespace cb::game

@@ -1,12 +1,17 @@
 #pragma once
-// What the ad panel components share: their banner corners and the look-up of the screen's icon
-// and native ads.
+// What the ad components share: their banner corners, the look-up of the screen's icon and native
+// ads, and the store-link buttons.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/reflection.hpp"
+
+namespace cb {
+class Button;
+}  // namespace cb
 
 namespace cb::game {
 
@@ -32,6 +37,11 @@ void showBigBannerByCorner(PlexoAds& ads, bool topRight);
 void runIconAdActivation(const Engine& engine);
 void runIconAdDeactivation(const Engine& engine);
 bool nativeAdShown(const Engine& engine);
+
+// Takes the button on `owner`'s object into `field` and adds a click handler that runs `link` on
+// the facade of this moment. With no facade the button gets no handler, and `who` logs why.
+void linkButtonToFacade(Component& owner, Handle<Button>& field, void (PlexoAds::*link)(), std::string_view who,
+                        std::string_view buttonName);
 
 }  // namespace cb::game
 

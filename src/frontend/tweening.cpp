@@ -19,39 +19,40 @@ constexpr std::array<ButtonSlide, 5> kSlides = {{
     {-604.0f, -24.0f, 0.5f, 1.7f},
     {590.9999f, -24.0f, 0.5f, 2.2f},
 }};
-}  // namespace
 
 bool inMenuScene(const Component& c) { return c.engine().activeSceneName() == "GUI"; }
 
-void slideButtonsIn(const std::vector<Handle<SceneObject>>& buttons, const ButtonSlide* slides, std::size_t count) {
-    for (std::size_t k = 0; k < count; ++k) {
-        SceneObject& button = *entry(buttons, static_cast<long long>(k), "Buttons");
+SceneObject& button(const std::vector<Handle<SceneObject>>& buttons, std::size_t k) {
+    return *entry(buttons, static_cast<long long>(k), "Buttons");
+}
+}  // namespace
+
+void panelOpened(const Component& owner, const std::vector<Handle<SceneObject>>& buttons,
+                 std::span<const ButtonSlide> slides) {
+    if (!inMenuScene(owner)) return;
+    for (std::size_t k = 0; k < slides.size(); ++k) {
         const ButtonSlide& s = slides[k];
         TweenArgs args{{"y", s.targetY}, {"time", s.time}, {"islocal", true}, {"easeType", "easeOutElastic"}};
         if (s.delay > 0.0f) args.emplace_back("delay", s.delay);
-        tween::moveTo(button, args);
+        tween::moveTo(button(buttons, k), args);
     }
-}
-
-void resetButtons(const std::vector<Handle<SceneObject>>& buttons, const ButtonSlide* slides, std::size_t count) {
-    // Stop all first, so no slide moves a button after it was put back.
-    for (std::size_t k = 0; k < count; ++k) tween::stop(*entry(buttons, static_cast<long long>(k), "Buttons"));
-    for (std::size_t k = 0; k < count; ++k) {
-        Transform& t = entry(buttons, static_cast<long long>(k), "Buttons")->transform();
-        t.setLocalPosition({t.localPosition().x, slides[k].resetY, 0.0f});
-    }
-}
-
-void Tweening::onActivate() {
-    if (!inMenuScene(*this)) return;
-    slideButtonsIn(Buttons, kSlides.data(), kSlides.size());
     log::info("enable");
 }
 
-void Tweening::onDeactivate() {
-    if (!inMenuScene(*this)) return;
-    resetButtons(Buttons, kSlides.data(), kSlides.size());
+void panelClosed(const Component& owner, const std::vector<Handle<SceneObject>>& buttons,
+                 std::span<const ButtonSlide> slides) {
+    if (!inMenuScene(owner)) return;
+    // Stop all first, so no slide moves a button after it was put back.
+    for (std::size_t k = 0; k < slides.size(); ++k) tween::stop(button(buttons, k));
+    for (std::size_t k = 0; k < slides.size(); ++k) {
+        Transform& t = button(buttons, k).transform();
+        t.setLocalPosition({t.localPosition().x, slides[k].resetY, 0.0f});
+    }
     log::info("disable");
 }
+
+void Tweening::onActivate() { panelOpened(*this, Buttons, kSlides); }
+
+void Tweening::onDeactivate() { panelClosed(*this, Buttons, kSlides); }
 
 }  // namespace cb::game

@@ -1,6 +1,7 @@
 #pragma once
 // Slides the five buttons of a menu panel in, one after another, whenever the panel opens, and puts
 // them back at their start lines (alternately far above and below) when it closes. "GUI" only.
+#include <span>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -16,10 +17,11 @@ struct ButtonSlide {
     float delay;  // 0: no delay option
 };
 
-// Shared by both panel tweens: starts the slides on activation and resets on deactivation.
-void slideButtonsIn(const std::vector<Handle<SceneObject>>& buttons, const ButtonSlide* slides, std::size_t count);
-void resetButtons(const std::vector<Handle<SceneObject>>& buttons, const ButtonSlide* slides, std::size_t count);
-bool inMenuScene(const Component& c);
+// The hooks of both panel tweens; outside "GUI" they do nothing at all.
+void panelOpened(const Component& owner, const std::vector<Handle<SceneObject>>& buttons,
+                 std::span<const ButtonSlide> slides);
+void panelClosed(const Component& owner, const std::vector<Handle<SceneObject>>& buttons,
+                 std::span<const ButtonSlide> slides);
 
 class Tweening : public Component {
     CB_CLASS(Tweening)

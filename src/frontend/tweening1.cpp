@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "platform/core/log.hpp"
-
 namespace cb::game {
 
 CB_REGISTER(Tweening1, Component) { t.field("Buttons", &Tweening1::Buttons); }
@@ -15,16 +13,8 @@ constexpr std::array<ButtonSlide, 2> kSlides = {{
 }};
 }  // namespace
 
-void Tweening1::onActivate() {
-    if (!inMenuScene(*this)) return;
-    slideButtonsIn(Buttons, kSlides.data(), kSlides.size());
-    log::info("enable");
-}
+void Tweening1::onActivate() { panelOpened(*this, Buttons, kSlides); }
 
-void Tweening1::onDeactivate() {
-    if (!inMenuScene(*this)) return;
-    resetButtons(Buttons, kSlides.data(), kSlides.size());
-    log::info("disable");
-}
+void Tweening1::onDeactivate() { panelClosed(*this, Buttons, kSlides); }
 
 }  // namespace cb::game

@@ -1,5 +1,7 @@
 #include "levelflow/missions.hpp"
 
+#include <utility>
+
 #include "platform/core/scene_object.hpp"
 
 namespace cb::game {
@@ -59,14 +61,14 @@ Routine Missions::tickOne(float pace, std::string s) {
     if (isMissionTyping) co_return;
     co_await WaitSeconds(pace);
     missionOne(s);
-    startRoutine(tickOne(pace, s));
+    startRoutine(tickOne(pace, std::move(s)));
 }
 
 Routine Missions::tickTwo(std::string s) {
     if (isMissionTyping) co_return;
     co_await WaitSeconds(0.1);
     missionTwo(s);
-    startRoutine(tickTwo(s));
+    startRoutine(tickTwo(std::move(s)));
 }
 
 }  // namespace cb::game

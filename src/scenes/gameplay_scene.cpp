@@ -96,8 +96,7 @@ void buildGameplay(Scene& s) {
     for (const char* name : materialNames) {
         Material& m = s.createAsset<Material>(name);
         manager.Mission2.emplace_back(&m);
-        SceneObject& piece = child(s, std::string(name) + " Scenery", world);
-        (void)piece;
+        child(s, std::string(name) + " Scenery", world);
     }
     const std::array<const char*, 7> textureNames = {"Walls", "Ground", "Towers", "Water", "Barracks", "Fences", "Sky"};
     for (int k = 0; k < 7; ++k) {

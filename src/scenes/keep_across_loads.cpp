@@ -7,7 +7,6 @@ namespace cb::scenes {
 CB_REGISTER(KeepAcrossLoads, Component) {}
 
 void KeepAcrossLoads::onFirstFrame() {
-    if (object().markedForDestroy()) return;  // a duplicate that its scene already threw away
     engine().keepAcrossLoads(object());
 }
 

@@ -55,8 +55,7 @@ void buildStartup(Scene& s) {
     button(s, "Tick Button", unticked, {-410.0f, -90.0f}, {100.0f, 100.0f}, controller, "On_tickbutton");
     controller.consentad_untickpanel = &unticked;
 
-    SceneObject& ticked = screen(s, "Consent Ticked Panel", canvas, {0.93f, 0.93f, 0.9f, 1.0f});
-    ticked.setActive(false);
+    SceneObject& ticked = hidden(screen(s, "Consent Ticked Panel", canvas, {0.93f, 0.93f, 0.9f, 1.0f}));
     button(s, "Untick Button", ticked, {-410.0f, -90.0f}, {100.0f, 100.0f}, controller, "On_Untickbutton");
     button(s, "Consent OK Button", ticked, {0.0f, -290.0f}, {400.0f, 140.0f}, controller, "On_consentokbutton");
     controller.consenttad_tickpanel = &ticked;

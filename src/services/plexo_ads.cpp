@@ -99,7 +99,6 @@ void PlexoAds::onCreate() {
 }
 
 void PlexoAds::onFirstFrame() {
-    if (object().markedForDestroy()) return;  // a duplicate on its way out
     log::info("Ads SDK initialised");
     refresh();
     initializeAds();

@@ -1,6 +1,5 @@
 #include "startup/ads_consent_first_controller.hpp"
 
-#include <exception>
 #include <memory>
 
 #include "platform/render/sprite.hpp"
@@ -153,15 +152,11 @@ Routine AdsConsentFirstController::loadPicture(std::string where, Handle<SceneOb
 }
 
 Routine AdsConsentFirstController::waitForMenu() {
-    bool shown = false;
-    try {
-        if (PlexoAds* ads = PlexoAds::Instance()) {
-            ads->ShowBigBannerTopLeft();
-            shown = true;
-        }
-    } catch (const std::exception&) {
-    }
-    if (!shown) log::warning("Pre Splash Screen Fail ShowBigBannerTopLeft");
+    // The facade catches the SDK's failures itself; only a missing facade is this screen's to report.
+    if (PlexoAds* ads = PlexoAds::Instance())
+        ads->ShowBigBannerTopLeft();
+    else
+        log::warning("Pre Splash Screen Fail ShowBigBannerTopLeft");
     co_await WaitSeconds(kMenuWait);
     engine().loadScene(kMenuBuildIndex);
 }

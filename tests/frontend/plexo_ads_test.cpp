@@ -2,6 +2,7 @@
 
 #include "frontend_fixture.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/ui/button.hpp"
 #include "scenes/keep_across_loads.hpp"
 #include "services/plexo_ads.hpp"
 
@@ -14,7 +15,7 @@ struct PlexoAdsTest : fetest::FrontendFixture {
     // A build list of four scenes, each with a facade; `index` is loaded and past its first frame.
     PlexoAds& facadeInScene(int index) {
         for (int k = 0; k < 4; ++k)
-            engine.addScene("S" + std::to_string(k), [](cb::Scene& s) { s.createObject("Ads").addComponent<PlexoAds>(); });
+            engine.addScene(std::string("S").append(std::to_string(k)), [](cb::Scene& s) { s.createObject("Ads").addComponent<PlexoAds>(); });
         engine.loadScene(index);
         engine.applySceneSwitch();
         frames(1);
@@ -164,6 +165,29 @@ TEST_F(PlexoAdsTest, ALaterScenesOwnFacadeGivesWayToTheKeptOne) {
     ads->clearCalls();
     first->ShowSmartBanner();
     EXPECT_EQ(ads->calls(), (Calls{"hide-banner", "show-banner 1"})) << "placement of the scene now active";
+}
+
+// A copy shown by a click comes to life before that frame's first-frame hooks: it still gives way
+// without initialising the SDK a second time.
+TEST_F(PlexoAdsTest, ACopyShownByAClickGivesWayBeforeItsFirstFrame) {
+    cb::Handle<cb::SceneObject> copy;
+    cb::Handle<cb::SceneObject> shower;
+    start([&](cb::Scene& s) {
+        s.createObject("Ads").addComponent<PlexoAds>();
+        copy = &s.createObject("Hidden Ads");
+        copy->addComponent<PlexoAds>();
+        copy->setActive(false);
+        shower = &s.createObject("Shower");
+        shower->addComponent<cb::Button>().addHandler([&] { copy->setActive(true); });
+    });
+    frames(1);
+    ads->clearCalls();
+    cb::Logger::instance().clearCapture();
+    engine.queuePointer(cb::Engine::PointerKind::Click, *shower);
+    frames(1);
+    EXPECT_FALSE(copy) << "the copy's object is destroyed";
+    EXPECT_EQ(std::count(ads->calls().begin(), ads->calls().end(), "init consent=false"), 0);
+    EXPECT_FALSE(logged("Ads SDK initialised"));
 }
 
 TEST_F(PlexoAdsTest, WithTheFirstFacadeGoneTheNextSceneRegistersItsOwn) {
