@@ -9,21 +9,13 @@
 #include "platform/sdk/ad_mediation.hpp"
 #include "platform/sdk/analytics.hpp"
 
+#include "support/temp_dir.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "cb-sdk-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using cbtest::TempDir;
 
 std::vector<std::string> readLines(const fs::path& p) {
     std::ifstream in(p);
