@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 #include "levelflow/progress_keys.hpp"
@@ -74,11 +73,11 @@ void Script_Holder_KW3::onFirstFrame() {
     engine().setTimeScale(1.0);
     pressed = false;
     modePressed = false;
-    // Signed counts: a negative stored key unlocks nothing rather than the whole list.
-    const std::int64_t levels = prefs.getInt(progress::kLevelLock);
-    for (std::int64_t i = 0; i < levels && i < std::ssize(levelsContent); ++i) unlock(*levelsContent[i]);
-    const std::int64_t modes = prefs.getInt(progress::kModeSelection);
-    for (std::int64_t i = 0; i < modes && i < std::ssize(modeSelection); ++i) unlock(*modeSelection[i]);
+    // Entry i is level (mode) i + 1; the buttons open by the same rule that accepts their presses.
+    for (std::size_t i = 0; i < levelsContent.size(); ++i)
+        if (progress::isLevelUnlocked(prefs, static_cast<std::int32_t>(i) + 1)) unlock(*levelsContent[i]);
+    for (std::size_t i = 0; i < modeSelection.size(); ++i)
+        if (progress::isModeUnlocked(prefs, static_cast<std::int32_t>(i) + 1)) unlock(*modeSelection[i]);
 }
 
 void Script_Holder_KW3::Play() {
@@ -120,7 +119,7 @@ void Script_Holder_KW3::PrivacyBt() { report("Privacy"); }
 
 void Script_Holder_KW3::Modes(std::int32_t n) {
     Prefs& prefs = engine().prefs();
-    if (modePressed || n > prefs.getInt(progress::kModeSelection)) return;
+    if (modePressed || !progress::isModeUnlocked(prefs, n)) return;
     modePressed = true;
     click();
     prefs.setInt(progress::kCurrentModeSelection, n);
@@ -147,7 +146,7 @@ void Script_Holder_KW3::levelSelectionBack(std::int32_t n) {
 
 void Script_Holder_KW3::Levels(std::int32_t n) {
     Prefs& prefs = engine().prefs();
-    if (pressed || n > prefs.getInt(progress::kLevelLock)) return;
+    if (pressed || !progress::isLevelUnlocked(prefs, n)) return;
     pressed = true;
     click();
     prefs.setInt(progress::kCurrentLevel, n);

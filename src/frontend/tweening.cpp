@@ -51,6 +51,8 @@ void panelClosed(const Component& owner, const std::vector<Handle<SceneObject>>&
     log::info("disable");
 }
 
+std::span<const ButtonSlide> Tweening::slides() { return kSlides; }
+
 void Tweening::onActivate() { panelOpened(*this, Buttons, kSlides); }
 
 void Tweening::onDeactivate() { panelClosed(*this, Buttons, kSlides); }

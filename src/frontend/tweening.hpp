@@ -27,6 +27,9 @@ class Tweening : public Component {
     CB_CLASS(Tweening)
     std::vector<Handle<SceneObject>> Buttons;  // 5 entries
 
+    // Entry by entry; the scene builder puts each button on its start line from here.
+    static std::span<const ButtonSlide> slides();
+
     void onActivate() override;
     void onDeactivate() override;
 };

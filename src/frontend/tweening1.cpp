@@ -13,6 +13,8 @@ constexpr std::array<ButtonSlide, 2> kSlides = {{
 }};
 }  // namespace
 
+std::span<const ButtonSlide> Tweening1::slides() { return kSlides; }
+
 void Tweening1::onActivate() { panelOpened(*this, Buttons, kSlides); }
 
 void Tweening1::onDeactivate() { panelClosed(*this, Buttons, kSlides); }

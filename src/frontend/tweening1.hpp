@@ -10,6 +10,8 @@ class Tweening1 : public Component {
     CB_CLASS(Tweening1)
     std::vector<Handle<SceneObject>> Buttons;  // 2 entries
 
+    static std::span<const ButtonSlide> slides();  // as Tweening::slides
+
     void onActivate() override;
     void onDeactivate() override;
 };

@@ -1,10 +1,42 @@
 #include "levelflow/missions.hpp"
 
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/scene_object.hpp"
 
 namespace cb::game {
+
+namespace {
+// Bytes of the UTF-8 character that starts at `at`. In damaged text a cut-short sequence or a stray
+// byte counts as one character, so typing never stalls and never splits a good character.
+std::size_t characterBytes(std::string_view s, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    const std::size_t n = lead < 0xc2 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 1;
+    std::size_t k = 1;
+    while (k < n && at + k < s.size() && (static_cast<unsigned char>(s[at + k]) & 0xc0) == 0x80) ++k;
+    return k;
+}
+
+std::int32_t characterCount(std::string_view s) {
+    std::int32_t n = 0;
+    for (std::size_t at = 0; at < s.size(); at += characterBytes(s, at)) ++n;
+    return n;
+}
+
+// Character `index` (counting from 0) of `s`.
+std::string_view characterAt(std::string_view s, std::int32_t index) {
+    std::size_t at = 0;
+    for (std::int32_t k = 0; at < s.size(); ++k) {
+        const std::size_t n = characterBytes(s, at);
+        if (k == index) return s.substr(at, n);
+        at += n;
+    }
+    throw std::out_of_range("character " + std::to_string(index) + " of a text of " +
+                            std::to_string(characterCount(s)) + " characters");
+}
+}  // namespace
 
 CB_REGISTER(Missions, Component) {
     t.field("clip", &Missions::clip);
@@ -37,9 +69,9 @@ void Missions::StartMissionMessage() {
 }
 
 void Missions::missionOne(std::string st) {
-    if (l < static_cast<std::int32_t>(st.size())) {
+    if (l < characterCount(st)) {
         // The character comes from mission1, as typed by the first typewriter.
-        missionTextMesh->setText(missionTextMesh->text() + mission1.at(static_cast<std::size_t>(l)));
+        missionTextMesh->setText(missionTextMesh->text() + std::string(characterAt(mission1, l)));
         ++l;
     } else {
         isMissionTyping = true;
@@ -47,11 +79,11 @@ void Missions::missionOne(std::string st) {
 }
 
 void Missions::missionTwo(std::string st) {
-    if (l >= static_cast<std::int32_t>(st.size())) {
+    if (l >= characterCount(st)) {
         isMissionTyping = true;
         callLater("DeActiveUIlable", 5.0);
     } else {
-        missionTextMesh->setText(missionTextMesh->text() + mission2.at(static_cast<std::size_t>(l)));
+        missionTextMesh->setText(missionTextMesh->text() + std::string(characterAt(mission2, l)));
         ++l;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The mission statement banner: types a statement onto a UI text one character per tick.
+// The mission statement banner: types a statement onto a UI text one character (UTF-8 code point)
+// per tick.
 #include <cstdint>
 #include <string>
 

@@ -68,14 +68,18 @@ void buildMenu(Scene& s) {
     canvas.addComponent<Canvas>();
 
     // ---- Main menu: five buttons that drop and rise into one row ----
+    // Each button waits on its slide's start line, so the first slide-in starts where later ones do.
     SceneObject& main = panel(s, "Main Menu Panel", canvas, "Cellblock Run");
-    Button& play = bound(button(s, "Play Button", main, {-640.0f, 590.9999f}, "Play"), menu, "Play");
-    Button& rate = bound(button(s, "Rate Button", main, {-320.0f, -604.0f}, "Rate"), menu, "Rate");
+    const auto mainAt = [slides = game::Tweening::slides()](std::size_t k) {
+        return glm::vec2{-640.0f + 320.0f * static_cast<float>(k), slides[k].resetY};
+    };
+    Button& play = bound(button(s, "Play Button", main, mainAt(0), "Play"), menu, "Play");
+    Button& rate = bound(button(s, "Rate Button", main, mainAt(1), "Rate"), menu, "Rate");
     rate.object().addComponent<game::RateUS>();
-    Button& more = bound(button(s, "More Button", main, {0.0f, 590.9999f}, "More"), menu, "More");
+    Button& more = bound(button(s, "More Button", main, mainAt(2), "More"), menu, "More");
     more.object().addComponent<game::MoreGames>();
-    Button& privacy = bound(button(s, "Privacy Button", main, {320.0f, -604.0f}, "Privacy"), menu, "PrivacyBt");
-    Button& exit = bound(button(s, "Exit Button", main, {640.0f, 590.9999f}, "Exit"), menu, "Exit");
+    Button& privacy = bound(button(s, "Privacy Button", main, mainAt(3), "Privacy"), menu, "PrivacyBt");
+    Button& exit = bound(button(s, "Exit Button", main, mainAt(4), "Exit"), menu, "Exit");
     auto& slide = main.addComponent<game::Tweening>();
     for (Button* b : {&play, &rate, &more, &privacy, &exit}) slide.Buttons.emplace_back(&b->object());
     main.addComponent<game::BackToMainMenuAd>();
@@ -105,8 +109,9 @@ void buildMenu(Scene& s) {
     SceneObject& modes = hidden(panel(s, "Mode Selection Panel", canvas, "Choose a Mission"));
     auto& modeSlide = modes.addComponent<game::Tweening1>();
     for (int m = 1; m <= 2; ++m) {
+        const float startY = game::Tweening1::slides()[static_cast<std::size_t>(m - 1)].resetY;
         SceneObject& b = lockedButton(s, "Mode " + std::to_string(m) + " Button", modes,
-                                      {m == 1 ? -300.0f : 300.0f, m == 1 ? 619.0f : -619.0f},
+                                      {m == 1 ? -300.0f : 300.0f, startY},
                                       "Mission " + std::to_string(m), menu, "Modes", m);
         menu.modeSelection.emplace_back(&b);
         modeSlide.Buttons.emplace_back(&b);

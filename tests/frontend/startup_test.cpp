@@ -25,7 +25,8 @@ TEST(PictureLocation, DesktopPutsAFileAddressInFrontAndPhonesDoNot) {
 }
 
 TEST(PictureLocation, IdentifiersThatCouldLeaveTheDataFolderAreRefused) {
-    for (const char* bad : {"..", "../", "../../etc/", "a/b", "/abs", "a\\b", "..\\x", "x..y", "%2e%2e%2f", "a\nb"})
+    for (const char* bad :
+         {"..", "../", "../../etc/", "a/b", "/abs", "a\\b", "..\\x", "x..y", "%2e%2e%2f", "a\nb", "a\x7f"})
         EXPECT_TRUE(refusedGameId(bad).has_value()) << bad;
     for (const char* good : {"", "CellblockRun_", "Game.2", "a-b c"})
         EXPECT_FALSE(refusedGameId(good).has_value()) << good;

@@ -1,4 +1,5 @@
 #include <map>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,10 @@ struct WinCase {
     int levelPlayed;
     Keys before;
     Keys afterWin;
+    bool levelUnlocked;  // what the win reports it did
+    bool modeUnlocked;
     Keys afterNext;  // the next-level button pressed after the win
+    friend void PrintTo(const WinCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WinThenNext : public ::testing::TestWithParam<WinCase> {};
@@ -44,8 +48,10 @@ class WinThenNext : public ::testing::TestWithParam<WinCase> {};
 TEST_P(WinThenNext, UnlocksAndMovesOnAsTheRulesSay) {
     const WinCase& c = GetParam();
     auto p = with(c.before);
-    applyLevelWon(*p, c.levelPlayed);
+    const UnlockResult unlocked = applyLevelWon(*p, c.levelPlayed);
     EXPECT_EQ(stored(*p), c.afterWin);
+    EXPECT_EQ(unlocked.levelUnlocked, c.levelUnlocked);
+    EXPECT_EQ(unlocked.modeUnlocked, c.modeUnlocked);
     applyNextLevel(*p, c.levelPlayed);
     EXPECT_EQ(stored(*p), c.afterNext);
 }
@@ -60,30 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WinThenNext,
     ::testing::Values(
         WinCase{"Level4StaysInMode1", 4, base4,
-                {{"CurrentLevel", 4}, {"Current_ModeSelection", 1}, {"LevelLock", 5}, {"ModeSelection", 1}},
+                {{"CurrentLevel", 4}, {"Current_ModeSelection", 1}, {"LevelLock", 5}, {"ModeSelection", 1}}, true, false,
                 {{"CurrentLevel", 5}, {"Current_ModeSelection", 1}, {"LevelLock", 5}, {"ModeSelection", 1}, {"FromGameplay", 1}}},
         WinCase{"Level5OpensMode2", 5, base5,
-                {{"CurrentLevel", 5}, {"Current_ModeSelection", 1}, {"LevelLock", 6}, {"ModeSelection", 2}},
+                {{"CurrentLevel", 5}, {"Current_ModeSelection", 1}, {"LevelLock", 6}, {"ModeSelection", 2}}, true, true,
                 {{"CurrentLevel", 6}, {"Current_ModeSelection", 2}, {"LevelLock", 6}, {"ModeSelection", 2}, {"FromGameplay", 1}}},
         WinCase{"Level9UnlocksTheLast", 9, base9,
-                {{"CurrentLevel", 9}, {"Current_ModeSelection", 2}, {"LevelLock", 10}, {"ModeSelection", 2}},
+                {{"CurrentLevel", 9}, {"Current_ModeSelection", 2}, {"LevelLock", 10}, {"ModeSelection", 2}}, true, true,
                 {{"CurrentLevel", 10}, {"Current_ModeSelection", 2}, {"LevelLock", 10}, {"ModeSelection", 2}, {"FromGameplay", 1}}},
-        WinCase{"Level10ChangesNothingAndStays", 10, base10, base10,
+        WinCase{"Level10ChangesNothingAndStays", 10, base10, base10, false, false,
                 {{"CurrentLevel", 10}, {"Current_ModeSelection", 2}, {"LevelLock", 10}, {"ModeSelection", 2}, {"FromGameplay", 1}}},
-        WinCase{"ReplayUnlocksNothing", 2, replay2, replay2,
+        WinCase{"ReplayUnlocksNothing", 2, replay2, replay2, false, false,
                 {{"CurrentLevel", 3}, {"Current_ModeSelection", 1}, {"LevelLock", 7}, {"ModeSelection", 2}, {"FromGameplay", 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ProgressKeys, WinReportsWhatItUnlocked) {
-    auto p = with(base5);
-    const UnlockResult r = applyLevelWon(*p, 5);
-    EXPECT_TRUE(r.levelUnlocked);
-    EXPECT_TRUE(r.modeUnlocked);
-    auto q = with(base4);
-    EXPECT_FALSE(applyLevelWon(*q, 4).modeUnlocked);
-    auto z = with(base10);
-    EXPECT_FALSE(applyLevelWon(*z, 10).levelUnlocked);
-}
 
 TEST(ProgressKeys, NextUsesTheStoredLevelToChooseTheRule) {
     // The stored level decides the rule, the level played decides the new value.

@@ -72,20 +72,28 @@ struct Countdown : lftest::LevelflowFixture {
     }
 };
 
-TEST_F(Countdown, FirstFrameTakesTheLimitByLevelModuloTenAndClearsTheFlags) {
-    std::vector<std::int32_t> limits{100, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-    startLevel(10, limits);
-    EXPECT_EQ(timer->remainder, 0);
-    EXPECT_EQ(timer->timeToCompleteLevel, 100.0f);
+// Level n takes entry n modulo 10: levels 1 to 9 their own number, level 10 entry 0.
+struct LimitCase {
+    int level;
+    int entry;
+};
+
+struct CountdownLimit : Countdown, ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(CountdownLimit, FirstFrameTakesTheLimitByLevelModuloTenAndClearsTheFlags) {
+    const std::vector<std::int32_t> limits{100, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    startLevel(GetParam().level, limits);
+    EXPECT_EQ(timer->remainder, GetParam().entry);
+    EXPECT_EQ(timer->timeToCompleteLevel, static_cast<float>(limits[static_cast<std::size_t>(GetParam().entry)]));
     EXPECT_FALSE(TimeController::isTimeOver);
     EXPECT_FALSE(TimeController::isGamePaused);
     EXPECT_EQ(TimeController::instance.get(), timer);
 }
 
-TEST_F(Countdown, LevelOneTakesEntryOne) {
-    startLevel(1, {100, 11, 12, 13, 14, 15, 16, 17, 18, 19});
-    EXPECT_EQ(timer->timeToCompleteLevel, 11.0f);
-}
+INSTANTIATE_TEST_SUITE_P(Levels, CountdownLimit,
+                         ::testing::Values(LimitCase{1, 1}, LimitCase{5, 5}, LimitCase{6, 6}, LimitCase{9, 9},
+                                           LimitCase{10, 0}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST_F(Countdown, StandsStillWhileTimeCheckIsOffAndDisplaysNothingNew) {
     startLevel(2, {0, 0, 90, 0, 0, 0, 0, 0, 0, 0});
@@ -135,6 +143,27 @@ TEST_F(Countdown, TimeOverIsReportedOnceAndFailFollowsFiveSecondsLater) {
     EXPECT_GE(timer->timeToCompleteLevel, -1.0f / 60.0f);
     EXPECT_LT(timer->timeToCompleteLevel, 0.0f);
     EXPECT_EQ(shown(), "0:00");
+}
+
+// "Below 0" is what ends the time: a step that lands exactly on 0 leaves one more counted frame.
+TEST_F(Countdown, TimeLandingExactlyOnZeroRunsOutOnTheNextFrame) {
+    startLevel(1, {0, 50, 0, 0, 0, 0, 0, 0, 0, 0});
+    timer->timeToCompleteLevel = static_cast<float>(kDt);  // one frame's step takes it to 0 exactly
+    manager->timeCheck = true;
+    frames(1);
+    ASSERT_EQ(timer->timeToCompleteLevel, 0.0f);
+    EXPECT_FALSE(TimeController::isTimeOver);
+    EXPECT_FALSE(timeUpPanel->activeSelf());
+    EXPECT_EQ(eventCount("GP_TimesUP1"), 0);
+    frames(1);
+    EXPECT_TRUE(TimeController::isTimeOver);
+    EXPECT_TRUE(timeUpPanel->activeSelf());
+    EXPECT_EQ(eventCount("GP_TimesUP1"), 1);
+    EXPECT_EQ(timer->timeToCompleteLevel, -static_cast<float>(kDt));
+    EXPECT_EQ(shown(), "0:00");
+    frames(60);
+    EXPECT_EQ(eventCount("GP_TimesUP1"), 1);
+    EXPECT_EQ(timer->timeToCompleteLevel, -static_cast<float>(kDt));
 }
 
 TEST_F(Countdown, StartOnFailTimeGivesTenSecondsAndOneMoreReport) {

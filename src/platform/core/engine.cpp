@@ -298,6 +298,14 @@ void Engine::runDelayedCalls() {
     std::erase_if(calls_, [&](const DelayedCall& d) { return d.due <= now; });
     std::sort(dueCalls_.begin(), dueCalls_.end(),
               [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    // Calls due within the deadline slack of each other are due at the same time (summed frame
+    // times differ by a hair from one asking frame to another): they run in the order asked.
+    for (auto first = dueCalls_.begin(); first != dueCalls_.end();) {
+        const double until = first->due + kTimeEpsilon;
+        const auto last = std::find_if(first, dueCalls_.end(), [&](const DelayedCall& d) { return d.due > until; });
+        std::sort(first, last, [](const DelayedCall& a, const DelayedCall& b) { return a.seq < b.seq; });
+        first = last;
+    }
     for (auto& d : dueCalls_) {
         Component* c = d.target.get();
         if (!c || c->object().markedForDestroy()) continue;
