@@ -139,7 +139,8 @@ std::string step(Node& node, const PathStep& s) {
             return step(node, s);
         }
         if (v.kind == ValueKind::None) return fmt::format("the reference before .{} is empty", s.name);
-        if (v.kind == ValueKind::Vec3 && !s.index && (s.name == "x" || s.name == "y" || s.name == "z")) {
+        const bool isAxis = s.name == "x" || s.name == "y" || (s.name == "z" && v.kind == ValueKind::Vec3);
+        if ((v.kind == ValueKind::Vec3 || v.kind == ValueKind::Vec2) && !s.index && isAxis) {
             const int axis = s.name[0] - 'x';
             std::function<std::string(const Value&)> write;
             if (node.write)

@@ -116,9 +116,9 @@ struct ScenarioRunner::Impl {
             return true;
         }
         if (t.text.front() == '(') {
-            auto vec = scenario::parseVector(t.text);
-            if (!vec) throw Malformed{"expected a vector (x,y,z), got " + t.text};
-            v = Value::ofVec3(*vec);
+            auto vec = scenario::parseVectorValue(t.text);
+            if (!vec) throw Malformed{"expected a vector (x,y,z) or (x,y), got " + t.text};
+            v = *vec;
             return true;
         }
         if (scenario::startsWithTarget(t)) {
@@ -173,8 +173,9 @@ struct ScenarioRunner::Impl {
         case ValueKind::Text:
             if (expected.kind == ValueKind::Text) return found.s == expected.s;
             return !written.quoted && found.s == written.text;
+        case ValueKind::Vec2:
         case ValueKind::Vec3:
-            if (expected.kind != ValueKind::Vec3) return false;
+            if (expected.kind != found.kind) return false;
             for (int k = 0; k < 3; ++k)
                 if (exact ? found.v[k] != expected.v[k] : !looseEqual(found.v[k], expected.v[k])) return false;
             return true;

@@ -96,22 +96,32 @@ std::optional<Value> parseNumber(std::string_view text) {
     return Value::ofDouble(std::strtod(s.c_str(), nullptr));
 }
 
-std::optional<glm::vec3> parseVector(std::string_view text) {
+std::optional<Value> parseVectorValue(std::string_view text) {
     if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::nullopt;
     text = text.substr(1, text.size() - 2);
     glm::vec3 v(0.0f);
-    for (int axis = 0; axis < 3; ++axis) {
+    int axes = 0;
+    for (bool more = true; more; ++axes) {
+        if (axes == 3) return std::nullopt;
         const std::size_t comma = text.find(',');
-        if ((axis < 2) != (comma != std::string_view::npos)) return std::nullopt;
+        more = comma != std::string_view::npos;
         std::string_view part = text.substr(0, comma);
         while (!part.empty() && blank(part.front())) part.remove_prefix(1);
         while (!part.empty() && blank(part.back())) part.remove_suffix(1);
         auto n = parseNumber(part);
         if (!n) return std::nullopt;
-        v[axis] = static_cast<float>(n->number());
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        v[axes] = static_cast<float>(n->number());
+        text = more ? text.substr(comma + 1) : std::string_view();
     }
-    return v;
+    if (axes == 2) return Value::ofVec2(glm::vec2(v));
+    if (axes == 3) return Value::ofVec3(v);
+    return std::nullopt;
+}
+
+std::optional<glm::vec3> parseVector(std::string_view text) {
+    auto v = parseVectorValue(text);
+    if (!v || v->kind != ValueKind::Vec3) return std::nullopt;
+    return v->v;
 }
 
 std::string unquote(std::string_view raw) {

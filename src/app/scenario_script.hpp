@@ -22,6 +22,8 @@ std::optional<std::vector<Token>> tokenize(std::string_view line, std::string& e
 // A plain decimal: -12, 0.5, 3.  Ints have no point.
 std::optional<Value> parseNumber(std::string_view text);
 std::optional<glm::vec3> parseVector(std::string_view text);
+// (x, y) or (x, y, z): a 2-vector or a vector value.
+std::optional<Value> parseVectorValue(std::string_view text);
 // Removes the quoting of "..." parts inside a raw token (tag="Main Gate").
 std::string unquote(std::string_view raw);
 

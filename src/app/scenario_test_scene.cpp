@@ -64,6 +64,7 @@ CB_REGISTER(RunnerProbe, Component) {
     t.field("precise", &RunnerProbe::precise);
     t.field("label", &RunnerProbe::label);
     t.field("offset", &RunnerProbe::offset);
+    t.field("aim", &RunnerProbe::aim);
     t.field("target", &RunnerProbe::target);
     t.field("position", &RunnerProbe::position);
     t.field("peer", &RunnerProbe::peer);

@@ -20,6 +20,7 @@ class RunnerProbe : public Component {
     double precise = 0.25;
     std::string label = "probe";
     glm::vec3 offset{1.0f, 2.0f, 3.0f};
+    glm::vec2 aim{0.5f, -1.0f};
     Handle<SceneObject> target;
     Handle<Transform> position;  // the same name as the object's property: the field wins
     Handle<RunnerProbe> peer;

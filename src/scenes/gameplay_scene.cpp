@@ -12,6 +12,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/texture.hpp"
+#include "scenes/gameplay_helicopter.hpp"
 #include "scenes/gameplay_vehicles.hpp"
 #include "scenes/scene_list.hpp"
 #include "scenes/scene_ui.hpp"
@@ -115,7 +116,6 @@ void buildGameplay(Scene& s) {
     manager.truck = vehicles.truck;
     manager.samarin = vehicles.submarine;
     manager.submarinChild = vehicles.submarineBody;
-    manager.plane = vehicles.plane;
     SceneObject& jeepStart = child(s, "Jeep Start Level 6", world);
     jeepStart.transform().setPosition({-40.0f, 1.2f, 20.0f});
     manager.positions.emplace_back(&jeepStart.transform());
@@ -173,7 +173,6 @@ void buildGameplay(Scene& s) {
         uiObject(s, name, &drive, {0.0f, 0.0f}, {160.0f, 160.0f}).addComponent<Image>();
     manager.drvCanvas = &drive;
     SceneObject& planeControls = hidden(uiObject(s, "Helicopter Controls", &hud, {0.0f, -400.0f}, {1800.0f, 200.0f}));
-    uiObject(s, "Helicopter Joystick", &planeControls, {-700.0f, 0.0f}, {240.0f, 240.0f}).addComponent<Image>();
     manager.planCanvas = &planeControls;
     manager.submarinButton =
         &hidden(uiObject(s, "Submarine Dive Buttons", &hud, {800.0f, -250.0f}, {200.0f, 300.0f}));
@@ -186,6 +185,7 @@ void buildGameplay(Scene& s) {
     gaugeImage.fillMethod = ImageFill::Horizontal;
     gaugeImage.setFillAmount(0.0f);
     manager.successPoint = &gaugeImage;
+    buildGameplayHelicopter(s, world, manager, vehicles, mainCamera);
 
     countdown.timecounterText = &label(s, "Time Display", hud, {-800.0f, 460.0f}, {240.0f, 90.0f}, "", 48);
     SceneObject& timeUpPanel = hidden(uiObject(s, "Time Up Panel", &hud, {0.0f, 120.0f}, {900.0f, 160.0f}));

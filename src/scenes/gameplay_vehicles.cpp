@@ -83,10 +83,6 @@ GameplayVehicles buildGameplayVehicles(Scene& s, SceneObject& world, SceneObject
               true, hull.chassisSize, hull.mass);
     car(*out.submarineBody, hull, "submarine");
 
-    // Its flight controller comes with the helicopter; until then it stands on the ground by the quay.
-    out.plane = &body(s, "Helicopter", world, {60.0f, 1.3f, 100.0f}, false, {2.6f, 2.6f, 9.0f}, 2500.0f);
-    out.plane->addComponent<RadarMarker>().icon = "helicopter";
-
     auto& follow = mainCamera.addComponent<FollowCamera>();
     follow.setTarget(jeepCar);
     return out;

@@ -1,6 +1,6 @@
 #pragma once
-// The gameplay scene's vehicles on their ground, the play camera that trails the jeep, and the
-// minimap radar.
+// The gameplay scene's cars on their ground, the play camera that trails the jeep, and the
+// minimap radar. The helicopter has a builder of its own.
 #include "platform/core/scene.hpp"
 #include "platform/packages/minimap_radar.hpp"
 
@@ -11,7 +11,6 @@ struct GameplayVehicles {
     SceneObject* truck = nullptr;
     SceneObject* submarine = nullptr;      // the hull root
     SceneObject* submarineBody = nullptr;  // the driven body with its car controller
-    SceneObject* plane = nullptr;
 };
 
 GameplayVehicles buildGameplayVehicles(Scene& scene, SceneObject& world, SceneObject& mainCamera);

@@ -65,12 +65,30 @@ TEST(ScenarioRunner, AMalformedLineStopsTheScriptWithStatus2) {
     for (const char* bad : {"frobnicate", "frames", "frames -1", "frames 1.5", "frames 1e3", "say \"open",
                             "expect RunnerProbe#x.count 1", "expect RunnerProbe.scores[a] 1", "ads-fail maybe",
                             "set-pref K 1.5", "set-pref K 99999999999", "expect RunnerProbe.count", "dt 0",
-                            "enter RunnerProbe colour=red", "set RunnerProbe.offset (1,2)", "clear-log now"}) {
+                            "enter RunnerProbe colour=red", "set RunnerProbe.offset (1,2,3,4)", "set RunnerProbe.aim (1)",
+                            "clear-log now"}) {
         auto r = runScript(std::string("load RunnerTest\n") + bad + "\nset RunnerProbe.count 5\nexpect RunnerProbe.count 5\n");
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.out.find("line 2: malformed: "), std::string::npos) << bad << ": " << r.out;
         EXPECT_TRUE(r.out.ends_with("0 passed, 0 failed\n")) << bad << ": " << r.out;  // nothing after it ran
     }
+}
+
+// A 2-vector and a vector are different kinds: neither compares equal to nor is written with the other.
+TEST(ScenarioRunner, TwoVectorsKeepTheirKind) {
+    auto r = runScript(
+        "load RunnerTest\n"
+        "expect RunnerProbe.aim (0.5,-1)\n"
+        "expect RunnerProbe.aim (0.5,-1,0)\n"
+        "set RunnerProbe.aim (1,2,3)\n"
+        "set RunnerProbe.offset (1,2)\n"
+        "expect RunnerProbe.aim.z 0\n"
+        "expect RunnerProbe.aim (0.5,-1)\n");
+    EXPECT_EQ(r.status, 1);
+    for (const char* line : {"line 3: ", "line 4: set RunnerProbe.aim: expected 2-vector", "line 5: set RunnerProbe.offset: expected vector",
+                             "line 6: expect RunnerProbe.aim.z: a 2-vector has no .z"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_TRUE(r.out.ends_with("2 passed, 4 failed\n")) << r.out;
 }
 
 TEST(ScenarioRunner, AllPassingGivesStatus0) {

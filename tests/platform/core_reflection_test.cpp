@@ -20,6 +20,7 @@ class Tabled : public cb::Component {
     double exact = 0.25;
     std::string label;
     glm::vec3 offset{0, 7.5f, 0};
+    glm::vec2 aim{0.25f, -1.0f};
     cb::Handle<cb::SceneObject> target;
     Mood mood = Mood::Calm;
     std::vector<int> limits{1, 2, 3};
@@ -37,6 +38,7 @@ CB_REGISTER(Tabled, cb::Component) {
     t.field("exact", &Tabled::exact);
     t.field("label", &Tabled::label);
     t.field("offset", &Tabled::offset);
+    t.field("aim", &Tabled::aim);
     t.field("target", &Tabled::target);
     t.field("mood", &Tabled::mood);
     t.field("limits", &Tabled::limits);
@@ -66,6 +68,18 @@ TEST_F(Reflection, FieldsReadAndWriteByName) {
     EXPECT_EQ(type.field("offset")->get(*c).v, glm::vec3(0, 7.5f, 0));
     EXPECT_NE(type.field("flag")->set(*c, cb::Value::ofText("yes")), "");
     EXPECT_FALSE(c->flag);
+}
+
+TEST_F(Reflection, TwoVectorsAreTheirOwnKind) {
+    const cb::FieldInfo& aim = *c->type().field("aim");
+    EXPECT_EQ(aim.kind, cb::ValueKind::Vec2);
+    EXPECT_EQ(aim.get(*c).toString(), "(0.25,-1)");
+    EXPECT_EQ(aim.set(*c, cb::Value::ofVec2({3.0f, 4.0f})), "");
+    EXPECT_EQ(c->aim, glm::vec2(3.0f, 4.0f));
+    // A vector of three is refused rather than cut down, and the field keeps its value.
+    EXPECT_EQ(aim.set(*c, cb::Value::ofVec3({1.0f, 2.0f, 3.0f})), "expected 2-vector");
+    EXPECT_EQ(c->aim, glm::vec2(3.0f, 4.0f));
+    EXPECT_NE(c->type().field("offset")->set(*c, cb::Value::ofVec2({1.0f, 2.0f})), "");
 }
 
 TEST_F(Reflection, ListsAndHandles) {

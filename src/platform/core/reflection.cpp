@@ -19,6 +19,7 @@ const char* kindName(ValueKind kind) {
     case ValueKind::Float: return "float";
     case ValueKind::Double: return "double";
     case ValueKind::Text: return "text";
+    case ValueKind::Vec2: return "2-vector";
     case ValueKind::Vec3: return "vector";
     case ValueKind::Ref: return "reference";
     case ValueKind::Enum: return "enumeration";
@@ -35,6 +36,7 @@ std::string Value::toString() const {
     case ValueKind::Float: return fmt::format("{}", static_cast<float>(f));
     case ValueKind::Double: return fmt::format("{}", f);
     case ValueKind::Text: return "\"" + s + "\"";
+    case ValueKind::Vec2: return fmt::format("({},{})", v.x, v.y);
     case ValueKind::Vec3: return fmt::format("({},{},{})", v.x, v.y, v.z);
     case ValueKind::Enum: return s;
     case ValueKind::Ref: {

@@ -74,6 +74,15 @@ template <> struct ValueTraits<std::string> {
         return true;
     }
 };
+template <> struct ValueTraits<glm::vec2> {
+    static constexpr ValueKind kind = ValueKind::Vec2;
+    static Value to(glm::vec2 x) { return Value::ofVec2(x); }
+    static bool from(const Value& v, glm::vec2& out) {
+        if (v.kind != ValueKind::Vec2) return false;
+        out = glm::vec2(v.v);
+        return true;
+    }
+};
 template <> struct ValueTraits<glm::vec3> {
     static constexpr ValueKind kind = ValueKind::Vec3;
     static Value to(glm::vec3 x) { return Value::ofVec3(x); }

@@ -72,15 +72,18 @@ void Transform::setRotation(const glm::quat& world) {
 
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-void Transform::lookAt(glm::vec3 point, glm::vec3 worldUp) {
-    glm::vec3 f = point - position();
-    if (glm::length(f) < 1e-6f) return;
+std::optional<glm::quat> lookRotation(glm::vec3 f, glm::vec3 worldUp) {
+    if (glm::length(f) < 1e-6f) return std::nullopt;
     f = glm::normalize(f);
     glm::vec3 up = glm::length(worldUp) > 1e-6f ? glm::normalize(worldUp) : glm::vec3(0, 1, 0);
     if (std::abs(glm::dot(f, up)) > 0.9999f) up = std::abs(f.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
     const glm::vec3 x = glm::normalize(glm::cross(up, f));
     const glm::vec3 y = glm::cross(f, x);
-    setRotation(glm::quat_cast(glm::mat3(x, y, f)));
+    return glm::quat_cast(glm::mat3(x, y, f));
+}
+
+void Transform::lookAt(glm::vec3 point, glm::vec3 worldUp) {
+    if (auto q = lookRotation(point - position(), worldUp)) setRotation(*q);
 }
 
 void Transform::setParent(Transform* parent, bool keepWorld) {

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
 // Y is up and +Z is forward; Euler angles are degrees applied roll (Z), pitch (X), then yaw (Y).
+#include <optional>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -15,6 +16,9 @@ class SceneObject;
 
 glm::quat quatFromEuler(glm::vec3 degrees);
 glm::vec3 eulerFromQuat(const glm::quat& q);  // each angle in [0, 360)
+// The rotation that turns +Z along `forward`, keeping +Y as close to worldUp as it can; nothing
+// for a zero direction, which has no rotation to give.
+std::optional<glm::quat> lookRotation(glm::vec3 forward, glm::vec3 worldUp = glm::vec3(0, 1, 0));
 
 class Transform final : public Entity {
     CB_CLASS(Transform)
@@ -44,7 +48,8 @@ class Transform final : public Entity {
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-    // Turns +Z towards the point, keeping +Y as close to worldUp as it can.
+    // Turns +Z towards the point, keeping +Y as close to worldUp as it can; a point at the
+    // object's own position leaves the rotation as it is.
     void lookAt(glm::vec3 point, glm::vec3 worldUp = glm::vec3(0, 1, 0));
 
     glm::mat4 localMatrix() const;
