@@ -127,6 +127,21 @@ TEST(ScenarioRunner, AFaultInGameCodeDuringALineIsLoggedAndTheScriptGoesOn) {
     EXPECT_TRUE(r.out.ends_with("3 passed, 1 failed\n")) << r.out;
 }
 
+TEST(ScenarioRunner, TheDocsListTheCommandTableRowForRow) {
+    // Each row of the docs' command table starts with the command's form in backquotes.
+    std::ifstream in(fs::path(CELLBLOCK_SOURCE_ASSETS).parent_path() / "docs" / "scenarios.md");
+    ASSERT_TRUE(in);
+    std::vector<std::string> documented;
+    bool commands = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.starts_with("## "))
+            commands = l == "## Commands";
+        else if (commands && l.starts_with("| `"))
+            documented.push_back(l.substr(3, l.find('`', 3) - 3));
+    }
+    EXPECT_EQ(documented, cb::app::ScenarioRunner::commandForms());
+}
+
 TEST(ScenarioTokens, QuotesVectorsAndComments) {
     std::string error;
     auto t = cb::app::scenario::tokenize(R"(expect @"Main Canvas/Play".text "say \"hi\"" (1, 2, 3) # note)", error);
