@@ -51,7 +51,9 @@ bool same(const Value& found, const Value& expected, const Token& written, bool 
     case ValueKind::Float:
     case ValueKind::Double:
         if (!expected.isNumber()) return false;
-        return exact ? exactNumber(found, expected) : looseEqual(found.number(), expected.number());
+        // Two whole numbers have no rounding to forgive: a count of 1000000 is not 1000001.
+        if (exact || (found.kind == ValueKind::Int && expected.kind == ValueKind::Int)) return exactNumber(found, expected);
+        return looseEqual(found.number(), expected.number());
     case ValueKind::Enum:
         if (expected.kind == ValueKind::Text || expected.kind == ValueKind::Enum) return found.s == expected.s;
         return expected.kind == ValueKind::Int && expected.i == found.i;

@@ -127,6 +127,32 @@ TEST(ScenarioRunner, AFaultInGameCodeDuringALineIsLoggedAndTheScriptGoesOn) {
     EXPECT_TRUE(r.out.ends_with("3 passed, 1 failed\n")) << r.out;
 }
 
+TEST(ScenarioRunner, DumpShowsTheTreeWithFlagsTagsAndComponents) {
+    auto r = runScript(
+        "load RunnerTest\n"
+        "set @Canvas/Gauge.active false\n"
+        "set @\"Canvas/Play Button\".Image.enabled false\n"
+        "set @Probe.active false\n"
+        "dump @Probe\n"
+        "dump\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out,
+              "  Probe [inactive] tag=Player: RunnerProbe\n"
+              "    Marker [active, parent inactive]\n"
+              "scene \"RunnerTest\" (build index 3)\n"
+              "  Probe [inactive] tag=Player: RunnerProbe\n"
+              "    Marker [active, parent inactive]\n"
+              "  Other [active]: RunnerProbe\n"
+              "  Canvas [active]: Canvas\n"
+              "    Play Button [active]: Image (disabled), Button\n"
+              "    Locked [active]: Button\n"
+              "    Gauge [inactive]: Image\n"
+              "    Title [active]: Text\n"
+              "    Volume [active]: Slider\n"
+              "  Hidden [inactive]: RunnerProbe\n"
+              "0 passed, 0 failed\n");
+}
+
 TEST(ScenarioRunner, TheDocsListTheCommandTableRowForRow) {
     // Each row of the docs' command table starts with the command's form in backquotes.
     std::ifstream in(fs::path(CELLBLOCK_SOURCE_ASSETS).parent_path() / "docs" / "scenarios.md");
