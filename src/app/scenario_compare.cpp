@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "app/scenario_path.hpp"
 
@@ -21,11 +22,13 @@ bool isEmptyRef(const Value& v) { return v.kind == ValueKind::None || (v.kind ==
 bool exactNumber(const Value& found, const Value& expected) {
     const double e = expected.number();
     switch (found.kind) {
-    case ValueKind::Float: return static_cast<float>(found.f) == static_cast<float>(e);
+    // A number past the found type's range cannot equal it, and converting it would be undefined.
+    case ValueKind::Float:
+        return std::fabs(e) <= std::numeric_limits<float>::max() && static_cast<float>(found.f) == static_cast<float>(e);
     case ValueKind::Double: return found.f == e;
     default:
         if (expected.kind == ValueKind::Float || expected.kind == ValueKind::Double)
-            return std::floor(e) == e && static_cast<std::int64_t>(e) == found.i;
+            return std::floor(e) == e && e >= -0x1p63 && e < 0x1p63 && static_cast<std::int64_t>(e) == found.i;
         return expected.i == found.i;
     }
 }

@@ -94,13 +94,14 @@ struct ScenarioRunner::Impl {
             v = Value{};
             return true;
         }
-        if (auto n = scenario::parseNumber(t.text)) {
+        if (auto n = numberOf(t)) {
             v = *n;
             return true;
         }
         if (t.text.front() == '(') {
-            auto vec = scenario::parseVector(t.text);
-            if (!vec) throw Malformed{"expected a vector (x,y,z), got " + t.text};
+            std::string why;
+            auto vec = scenario::parseVector(t.text, why);
+            if (!vec) throw Malformed{why.empty() ? "expected a vector (x,y,z), got " + t.text : why};
             v = Value::ofVec3(*vec);
             return true;
         }
@@ -132,6 +133,19 @@ struct ScenarioRunner::Impl {
         return v;
     }
 
+    // A value that does not fit where it goes: a malformed line when the script wrote it, a failed
+    // one when it was read from a path.
+    bool inRange(ValueKind want, const Value& v, const Token& written, const std::string& what) {
+        std::string e = scenario::rangeError(want, v);
+        if (e.empty()) return true;
+        outOfRange(written, what + ": " + e);
+        return false;
+    }
+    void outOfRange(const Token& written, const std::string& why) {
+        if (!scenario::startsWithTarget(written)) throw Malformed{why};
+        fail(why);
+    }
+
     // ---------------------------------------------------------------- comparing
     void expectValue(const std::vector<Token>& t, bool exact) {
         Path path = pathOf(t[1]);
@@ -142,22 +156,30 @@ struct ScenarioRunner::Impl {
         std::string error;
         if (!operand(t[2], expected, error)) return fail(what + ": the expected value " + t[2].text + ": " + error);
         const Value found = n.asValue();
+        if (!inRange(found.kind, expected, t[2], what)) return;
         const std::string shown = t[2].quoted ? quoted(t[2].text) : t[2].text;
         expectResult(scenario::same(found, expected, t[2], exact),
                      fmt::format("{}: expected {}, found {}", what, shown, found.toString()));
     }
 
     // ---------------------------------------------------------------- commands
+    // A number written on the line; one past what any number holds is malformed.
+    static std::optional<Value> numberOf(const Token& t) {
+        if (t.quoted) return std::nullopt;
+        std::string error;
+        auto n = scenario::parseNumber(t.text, error);
+        if (!error.empty()) throw Malformed{error};
+        return n;
+    }
     double number(const Token& t, const char* what) {
-        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
+        auto n = numberOf(t);
         if (!n) throw Malformed{fmt::format("expected {} (a plain decimal), got {}", what, t.text)};
         return n->number();
     }
     std::int32_t int32(const Token& t) {
-        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
-        if (!n || n->kind != ValueKind::Int || n->i < std::numeric_limits<std::int32_t>::min() ||
-            n->i > std::numeric_limits<std::int32_t>::max())
-            throw Malformed{"expected a 32-bit whole number, got " + t.text};
+        auto n = numberOf(t);
+        if (!n || n->kind != ValueKind::Int) throw Malformed{"expected a whole number, got " + t.text};
+        if (std::string e = scenario::rangeError(ValueKind::Int, *n); !e.empty()) throw Malformed{e};
         return static_cast<std::int32_t>(n->i);
     }
     bool onOff(const Token& t) {
@@ -172,18 +194,23 @@ struct ScenarioRunner::Impl {
         engine.frame(dt);
         FileRequest::settleAll();
     }
-    void runFrames(long n) {
-        for (long k = 0; k < n; ++k) step();
+    void runFrames(std::int64_t n) {
+        for (std::int64_t k = 0; k < n; ++k) step();
     }
     void frames(const Token& t) {
         const double n = number(t, "a frame count");
         if (n < 0 || std::floor(n) != n) throw Malformed{"frames takes a whole number of frames"};
-        runFrames(static_cast<long>(n));
+        if (n > static_cast<double>(scenario::kMaxWhole))
+            throw Malformed{fmt::format("frames {} is out of range (at most {})", t.text, scenario::kMaxWhole)};
+        runFrames(static_cast<std::int64_t>(n));
     }
     void seconds(const Token& t) {
         const double s = number(t, "seconds");
         if (s < 0) throw Malformed{"seconds cannot be negative"};
-        runFrames(static_cast<long>(std::ceil(s / dt - 1e-9)));
+        const double n = std::ceil(s / dt - 1e-9);
+        if (n > static_cast<double>(scenario::kMaxWhole))
+            throw Malformed{fmt::format("seconds {} is out of range: more than {} frames of {:g} s", t.text, scenario::kMaxWhole, dt)};
+        runFrames(static_cast<std::int64_t>(n));
     }
     void frameDuration(const Token& t) {
         const double s = number(t, "a frame duration");
@@ -193,13 +220,16 @@ struct ScenarioRunner::Impl {
     void timeScale(const Token& t) {
         const double x = number(t, "a time scale");
         if (x < 0) throw Malformed{"timescale cannot be negative"};
+        // The game steps by frame duration times the scale, in floats.
+        if (std::string e = scenario::rangeError(ValueKind::Float, Value::ofDouble(x)); !e.empty()) throw Malformed{"timescale: " + e};
         engine.setTimeScale(x);
     }
 
     void load(const Token& t) {
-        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
+        auto n = numberOf(t);
         int index = -1;
         if (n && n->kind == ValueKind::Int) {
+            if (std::string e = scenario::rangeError(ValueKind::Int, *n); !e.empty()) throw Malformed{"load: " + e};
             index = n->i >= 0 && n->i < engine.sceneCount() ? static_cast<int>(n->i) : -1;
             if (index < 0) return fail(fmt::format("load {}: the build list has {} scenes", t.text, engine.sceneCount()));
         } else {
@@ -254,12 +284,20 @@ struct ScenarioRunner::Impl {
         } else {
             return fail(what + ": the target is a " + std::string(kindName(n.value.kind)) + ", not a component");
         }
+        std::string rangeWhy;  // an argument out of range for an operation that would take it otherwise
+        const Token* rangeToken = nullptr;
         for (Entity* e : candidates) {
             for (const OperationInfo* op : e->type().operations(opName)) {
                 if (op->params.size() != args.size()) continue;
                 std::vector<Value> fitted;
                 bool fits = true;
                 for (std::size_t k = 0; k < args.size() && fits; ++k) {
+                    if (std::string why = scenario::rangeError(op->params[k], args[k]); !why.empty()) {
+                        rangeWhy = fmt::format("{}: argument {}: {}", what, k + 1, why);
+                        rangeToken = &t[k + 3];
+                        fits = false;
+                        break;
+                    }
                     Value v = fitTo(op->params[k], args[k], t[k + 3]);
                     const ValueKind want = op->params[k];
                     fits = v.kind == want || (want == ValueKind::Enum && (v.kind == ValueKind::Text || v.kind == ValueKind::Int)) ||
@@ -271,6 +309,7 @@ struct ScenarioRunner::Impl {
                 return;
             }
         }
+        if (rangeToken) return outOfRange(*rangeToken, rangeWhy);
         fail(fmt::format("{}: no operation {} taking {} argument(s) of those kinds", what, opName, args.size()));
     }
 
@@ -297,6 +336,7 @@ struct ScenarioRunner::Impl {
         Value v;
         std::string error;
         if (!operand(t[2], v, error)) return fail(what + ": the value " + t[2].text + ": " + error);
+        if (!inRange(n.value.kind, v, t[2], what)) return;
         v = fitTo(n.value.kind, v, t[2]);
         std::string e = guardedWrite(n, v);
         // A handle given the wrong one of an object, its transform and its components: try the others.
@@ -473,7 +513,9 @@ struct ScenarioRunner::Impl {
 
     void expectScene(const std::vector<Token>& t) {
         const std::string want = text(t[1]);
-        auto n = scenario::parseNumber(want);
+        std::string error;
+        auto n = scenario::parseNumber(want, error);
+        if (!error.empty()) throw Malformed{error};
         const bool ok = n && n->kind == ValueKind::Int ? engine.activeSceneIndex() == n->i : engine.activeSceneName() == want;
         expectResult(ok, fmt::format("expect-scene: expected {}, found {}", want,
                                      engine.activeScene() ? quoted(engine.activeSceneName()) : "no scene"));
