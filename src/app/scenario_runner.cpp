@@ -1,15 +1,18 @@
 #include "app/scenario_runner.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <span>
 #include <sstream>
 
 #include <fmt/format.h>
 
 #include "app/game.hpp"
+#include "app/scenario_compare.hpp"
 #include "app/scenario_path.hpp"
 #include "app/scenario_script.hpp"
 #include "app/scenario_test_scene.hpp"
@@ -30,13 +33,6 @@ struct Malformed {
     std::string why;
 };
 
-bool looseEqual(double a, double b) {
-    const double diff = std::fabs(a - b);
-    return diff <= 1e-4 || diff <= 1e-6 * std::max(std::fabs(a), std::fabs(b));
-}
-
-bool isEmptyRef(const Value& v) { return v.kind == ValueKind::None || (v.kind == ValueKind::Ref && !Entity::find(v.ref)); }
-
 std::string quoted(const std::string& s) { return fmt::format("\"{}\"", s); }
 
 std::string joinQuoted(const std::vector<std::string>& items) {
@@ -46,19 +42,6 @@ std::string joinQuoted(const std::vector<std::string>& items) {
         out += quoted(s);
     }
     return out.empty() ? "(none)" : out;
-}
-
-// The written number converted to the found value's own type, compared exactly.
-bool exactNumber(const Value& found, const Value& expected) {
-    const double e = expected.number();
-    switch (found.kind) {
-    case ValueKind::Float: return static_cast<float>(found.f) == static_cast<float>(e);
-    case ValueKind::Double: return found.f == e;
-    default:
-        if (expected.kind == ValueKind::Float || expected.kind == ValueKind::Double)
-            return std::floor(e) == e && static_cast<std::int64_t>(e) == found.i;
-        return expected.i == found.i;
-    }
 }
 
 }  // namespace
@@ -111,13 +94,14 @@ struct ScenarioRunner::Impl {
             v = Value{};
             return true;
         }
-        if (auto n = scenario::parseNumber(t.text)) {
+        if (auto n = numberOf(t)) {
             v = *n;
             return true;
         }
         if (t.text.front() == '(') {
-            auto vec = scenario::parseVectorValue(t.text);
-            if (!vec) throw Malformed{"expected a vector (x,y,z) or (x,y), got " + t.text};
+            std::string why;
+            auto vec = scenario::parseVectorValue(t.text, why);
+            if (!vec) throw Malformed{why.empty() ? "expected a vector (x,y,z) or (x,y), got " + t.text : why};
             v = *vec;
             return true;
         }
@@ -149,43 +133,21 @@ struct ScenarioRunner::Impl {
         return v;
     }
 
-    // ---------------------------------------------------------------- comparing
-    bool same(const Value& found, const Value& expected, const Token& written, bool exact) {
-        if (found.kind == ValueKind::Ref || found.kind == ValueKind::None || expected.kind == ValueKind::None ||
-            expected.kind == ValueKind::Ref) {
-            if (isEmptyRef(found) || isEmptyRef(expected)) return isEmptyRef(found) && isEmptyRef(expected);
-            if (found.kind != ValueKind::Ref || expected.kind != ValueKind::Ref) return false;
-            if (found.ref == expected.ref) return true;
-            // A component or transform names the same thing as its object.
-            Entity *a = Entity::find(found.ref), *b = Entity::find(expected.ref);
-            return (dynamic_cast<SceneObject*>(a) || dynamic_cast<SceneObject*>(b)) && scenario::objectOf(a) == scenario::objectOf(b);
-        }
-        switch (found.kind) {
-        case ValueKind::Bool: return expected.kind == ValueKind::Bool && found.b == expected.b;
-        case ValueKind::Int:
-        case ValueKind::Float:
-        case ValueKind::Double:
-            if (!expected.isNumber()) return false;
-            return exact ? exactNumber(found, expected) : looseEqual(found.number(), expected.number());
-        case ValueKind::Enum:
-            if (expected.kind == ValueKind::Text || expected.kind == ValueKind::Enum) return found.s == expected.s;
-            return expected.kind == ValueKind::Int && expected.i == found.i;
-        case ValueKind::Text:
-            if (expected.kind == ValueKind::Text) return found.s == expected.s;
-            return !written.quoted && found.s == written.text;
-        case ValueKind::Vec2:
-        case ValueKind::Vec3:
-            if (expected.kind != found.kind) return false;
-            for (int k = 0; k < 3; ++k)
-                if (exact ? found.v[k] != expected.v[k] : !looseEqual(found.v[k], expected.v[k])) return false;
-            return true;
-        case ValueKind::List: return found.toString() == (expected.kind == ValueKind::Text ? expected.s : expected.toString());
-        default: return false;
-        }
+    // A value that does not fit where it goes: a malformed line when the script wrote it, a failed
+    // one when it was read from a path.
+    bool inRange(ValueKind want, const Value& v, const Token& written, const std::string& what) {
+        std::string e = scenario::rangeError(want, v);
+        if (e.empty()) return true;
+        outOfRange(written, what + ": " + e);
+        return false;
+    }
+    void outOfRange(const Token& written, const std::string& why) {
+        if (!scenario::startsWithTarget(written)) throw Malformed{why};
+        fail(why);
     }
 
+    // ---------------------------------------------------------------- comparing
     void expectValue(const std::vector<Token>& t, bool exact) {
-        if (t.size() != 3) throw Malformed{t[0].text + " takes TARGET.PATH VALUE"};
         Path path = pathOf(t[1]);
         const std::string what = fmt::format("{} {}", t[0].text, path.text);
         Node n;
@@ -194,25 +156,30 @@ struct ScenarioRunner::Impl {
         std::string error;
         if (!operand(t[2], expected, error)) return fail(what + ": the expected value " + t[2].text + ": " + error);
         const Value found = n.asValue();
+        if (!inRange(found.kind, expected, t[2], what)) return;
         const std::string shown = t[2].quoted ? quoted(t[2].text) : t[2].text;
-        expectResult(same(found, expected, t[2], exact),
+        expectResult(scenario::same(found, expected, t[2], exact),
                      fmt::format("{}: expected {}, found {}", what, shown, found.toString()));
     }
 
     // ---------------------------------------------------------------- commands
-    void requireArgs(const std::vector<Token>& t, std::size_t min, std::size_t max, const char* usage) {
-        if (t.size() - 1 < min || t.size() - 1 > max) throw Malformed{fmt::format("{} takes {}", t[0].text, usage)};
+    // A number written on the line; one past what any number holds is malformed.
+    static std::optional<Value> numberOf(const Token& t) {
+        if (t.quoted) return std::nullopt;
+        std::string error;
+        auto n = scenario::parseNumber(t.text, error);
+        if (!error.empty()) throw Malformed{error};
+        return n;
     }
     double number(const Token& t, const char* what) {
-        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
+        auto n = numberOf(t);
         if (!n) throw Malformed{fmt::format("expected {} (a plain decimal), got {}", what, t.text)};
         return n->number();
     }
     std::int32_t int32(const Token& t) {
-        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
-        if (!n || n->kind != ValueKind::Int || n->i < std::numeric_limits<std::int32_t>::min() ||
-            n->i > std::numeric_limits<std::int32_t>::max())
-            throw Malformed{"expected a 32-bit whole number, got " + t.text};
+        auto n = numberOf(t);
+        if (!n || n->kind != ValueKind::Int) throw Malformed{"expected a whole number, got " + t.text};
+        if (std::string e = scenario::rangeError(ValueKind::Int, *n); !e.empty()) throw Malformed{e};
         return static_cast<std::int32_t>(n->i);
     }
     bool onOff(const Token& t) {
@@ -220,20 +187,49 @@ struct ScenarioRunner::Impl {
         if (t.text == "off") return false;
         throw Malformed{"expected on or off, got " + t.text};
     }
+    static std::string text(const Token& t) { return t.quoted ? t.text : scenario::unquote(t.text); }
 
     // Background reads end within the frame that started them, so scripts repeat exactly.
     void step() {
         engine.frame(dt);
         FileRequest::settleAll();
     }
-    void runFrames(long n) {
-        for (long k = 0; k < n; ++k) step();
+    void runFrames(std::int64_t n) {
+        for (std::int64_t k = 0; k < n; ++k) step();
+    }
+    void frames(const Token& t) {
+        const double n = number(t, "a frame count");
+        if (n < 0 || std::floor(n) != n) throw Malformed{"frames takes a whole number of frames"};
+        if (n > static_cast<double>(scenario::kMaxWhole))
+            throw Malformed{fmt::format("frames {} is out of range (at most {})", t.text, scenario::kMaxWhole)};
+        runFrames(static_cast<std::int64_t>(n));
+    }
+    void seconds(const Token& t) {
+        const double s = number(t, "seconds");
+        if (s < 0) throw Malformed{"seconds cannot be negative"};
+        const double n = std::ceil(s / dt - 1e-9);
+        if (n > static_cast<double>(scenario::kMaxWhole))
+            throw Malformed{fmt::format("seconds {} is out of range: more than {} frames of {:g} s", t.text, scenario::kMaxWhole, dt)};
+        runFrames(static_cast<std::int64_t>(n));
+    }
+    void frameDuration(const Token& t) {
+        const double s = number(t, "a frame duration");
+        if (s <= 0 || s > 1) throw Malformed{"dt takes a frame duration above 0 and at most 1 second"};
+        dt = s;
+    }
+    void timeScale(const Token& t) {
+        const double x = number(t, "a time scale");
+        if (x < 0) throw Malformed{"timescale cannot be negative"};
+        // The game steps by frame duration times the scale, in floats.
+        if (std::string e = scenario::rangeError(ValueKind::Float, Value::ofDouble(x)); !e.empty()) throw Malformed{"timescale: " + e};
+        engine.setTimeScale(x);
     }
 
     void load(const Token& t) {
-        auto n = t.quoted ? std::nullopt : scenario::parseNumber(t.text);
+        auto n = numberOf(t);
         int index = -1;
         if (n && n->kind == ValueKind::Int) {
+            if (std::string e = scenario::rangeError(ValueKind::Int, *n); !e.empty()) throw Malformed{"load: " + e};
             index = n->i >= 0 && n->i < engine.sceneCount() ? static_cast<int>(n->i) : -1;
             if (index < 0) return fail(fmt::format("load {}: the build list has {} scenes", t.text, engine.sceneCount()));
         } else {
@@ -259,8 +255,12 @@ struct ScenarioRunner::Impl {
         return o;
     }
 
+    // Delivered as input is: an inactive object, or a button that is not interactable, ignores it.
+    void pointer(const std::vector<Token>& t, Engine::PointerKind kind) {
+        if (SceneObject* o = objectTarget(t[1], t[0].text)) engine.deliverPointer(kind, *o);
+    }
+
     void call(const std::vector<Token>& t) {
-        if (t.size() < 3) throw Malformed{"call takes TARGET OP [ARG ...]"};
         Path path = pathOf(t[1]);
         const std::string& opName = t[2].text;
         const std::string what = fmt::format("call {} {}", path.text, opName);
@@ -284,12 +284,20 @@ struct ScenarioRunner::Impl {
         } else {
             return fail(what + ": the target is a " + std::string(kindName(n.value.kind)) + ", not a component");
         }
+        std::string rangeWhy;  // an argument out of range for an operation that would take it otherwise
+        const Token* rangeToken = nullptr;
         for (Entity* e : candidates) {
             for (const OperationInfo* op : e->type().operations(opName)) {
                 if (op->params.size() != args.size()) continue;
                 std::vector<Value> fitted;
                 bool fits = true;
                 for (std::size_t k = 0; k < args.size() && fits; ++k) {
+                    if (std::string why = scenario::rangeError(op->params[k], args[k]); !why.empty()) {
+                        rangeWhy = fmt::format("{}: argument {}: {}", what, k + 1, why);
+                        rangeToken = &t[k + 3];
+                        fits = false;
+                        break;
+                    }
                     Value v = fitTo(op->params[k], args[k], t[k + 3]);
                     const ValueKind want = op->params[k];
                     fits = v.kind == want || (want == ValueKind::Enum && (v.kind == ValueKind::Text || v.kind == ValueKind::Int)) ||
@@ -301,6 +309,7 @@ struct ScenarioRunner::Impl {
                 return;
             }
         }
+        if (rangeToken) return outOfRange(*rangeToken, rangeWhy);
         fail(fmt::format("{}: no operation {} taking {} argument(s) of those kinds", what, opName, args.size()));
     }
 
@@ -319,7 +328,6 @@ struct ScenarioRunner::Impl {
     }
 
     void set(const std::vector<Token>& t) {
-        if (t.size() != 3) throw Malformed{"set takes TARGET.PATH VALUE"};
         Path path = pathOf(t[1]);
         const std::string what = "set " + path.text;
         Node n;
@@ -328,6 +336,7 @@ struct ScenarioRunner::Impl {
         Value v;
         std::string error;
         if (!operand(t[2], v, error)) return fail(what + ": the value " + t[2].text + ": " + error);
+        if (!inRange(n.value.kind, v, t[2], what)) return;
         v = fitTo(n.value.kind, v, t[2]);
         std::string e = guardedWrite(n, v);
         // A handle given the wrong one of an object, its transform and its components: try the others.
@@ -353,7 +362,6 @@ struct ScenarioRunner::Impl {
     }
 
     void contact(const std::vector<Token>& t, bool begin) {
-        if (t.size() < 2 || t.size() > 4) throw Malformed{t[0].text + " takes TARGET [tag=T] [name=N]"};
         std::optional<std::string> tag, name;
         for (std::size_t k = 2; k < t.size(); ++k) {
             const std::string& s = t[k].text;
@@ -427,162 +435,166 @@ struct ScenarioRunner::Impl {
 
     std::vector<std::string> texts(const std::vector<Token>& t, std::size_t from) {
         std::vector<std::string> out;
-        for (std::size_t k = from; k < t.size(); ++k) out.push_back(t[k].quoted ? t[k].text : scenario::unquote(t[k].text));
+        for (std::size_t k = from; k < t.size(); ++k) out.push_back(text(t[k]));
         return out;
     }
 
-    void logExpectation(const std::vector<Token>& t) {
-        const auto& lines = Logger::instance().lines();
-        const std::string& cmd = t[0].text;
-        if (cmd == "expect-log-seq") {
-            if (t.size() < 2) throw Malformed{"expect-log-seq takes TEXT TEXT ..."};
-            auto want = texts(t, 1);
-            std::size_t k = 0;
-            for (const auto& l : lines)
-                if (k < want.size() && l.text == want[k]) ++k;
-            return expectResult(k == want.size(), fmt::format("expect-log-seq: expected the log lines {} in this order, found only the first {}",
-                                                              joinQuoted(want), k));
-        }
-        requireArgs(t, 1, 1, "TEXT");
-        const std::string want = texts(t, 1)[0];
-        bool found = false;
-        for (const auto& l : lines)
-            if (cmd == "expect-log-part" ? l.text.find(want) != std::string::npos : l.text == want) found = true;
-        if (cmd == "expect-no-log")
-            expectResult(!found, fmt::format("expect-no-log: expected no log line {}, found one", quoted(want)));
-        else
-            expectResult(found, fmt::format("{}: expected a log line {}{}, found none among {} lines since clear-log", cmd,
-                                            cmd == "expect-log-part" ? "containing " : "", quoted(want), lines.size()));
+    // ---------------------------------------------------------------- records
+    void expectPref(const std::vector<Token>& t) {
+        const std::int32_t want = int32(t[2]);
+        const std::int32_t got = engine.prefs().getInt(t[1].text);
+        expectResult(got == want, fmt::format("expect-pref {}: expected {}, found {}{}", t[1].text, want, got,
+                                              engine.prefs().hasInt(t[1].text) ? "" : " (not set)"));
+    }
+    void expectPrefText(const std::vector<Token>& t) {
+        const std::string want = text(t[2]), got = engine.prefs().getText(t[1].text);
+        expectResult(got == want, fmt::format("expect-pref-text {}: expected {}, found {}{}", t[1].text, quoted(want), quoted(got),
+                                              engine.prefs().hasText(t[1].text) ? "" : " (not set)"));
+    }
+    void expectNoPref(const std::vector<Token>& t) {
+        Prefs& p = engine.prefs();
+        const std::string& key = t[1].text;
+        expectResult(!p.hasInt(key) && !p.hasText(key),
+                     fmt::format("expect-no-pref {}: expected no value, found {}", key,
+                                 p.hasInt(key) ? std::to_string(p.getInt(key)) : quoted(p.getText(key))));
     }
 
-    template <class S> S* sdk(const char* what) {
+    void expectLog(const std::vector<Token>& t, bool part) {
+        const auto& lines = Logger::instance().lines();
+        const std::string want = text(t[1]);
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
+            return part ? l.text.find(want) != std::string::npos : l.text == want;
+        });
+        expectResult(found, fmt::format("{}: expected a log line {}{}, found none among {} lines since clear-log", t[0].text,
+                                        part ? "containing " : "", quoted(want), lines.size()));
+    }
+    void expectNoLog(const std::vector<Token>& t) {
+        const auto& lines = Logger::instance().lines();
+        const std::string want = text(t[1]);
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.text == want; });
+        expectResult(!found, fmt::format("expect-no-log: expected no log line {}, found one", quoted(want)));
+    }
+    void expectLogSeq(const std::vector<Token>& t) {
+        const auto want = texts(t, 1);
+        std::size_t k = 0;
+        for (const auto& l : Logger::instance().lines())
+            if (k < want.size() && l.text == want[k]) ++k;
+        expectResult(k == want.size(), fmt::format("expect-log-seq: expected the log lines {} in this order, found only the first {}",
+                                                   joinQuoted(want), k));
+    }
+
+    template <class S> S* sdk(const std::vector<Token>& t) {
         S* s = engine.findService<S>();
-        if (!s) fail(std::string(what) + ": the engine has no such SDK");
+        if (!s) fail(t[0].text + ": the engine has no such SDK");
         return s;
+    }
+    void expectEvent(const std::vector<Token>& t, bool wanted) {
+        auto* a = sdk<AnalyticsSdk>(t);
+        if (!a) return;
+        const std::string want = text(t[1]);
+        const bool found = std::find(a->events().begin(), a->events().end(), want) != a->events().end();
+        if (wanted)
+            expectResult(found, fmt::format("expect-event: expected the event {}, found {}", quoted(want), joinQuoted(a->events())));
+        else
+            expectResult(!found, fmt::format("expect-no-event: expected no event {}, found one", quoted(want)));
+    }
+    void expectEvents(const std::vector<Token>& t) {
+        auto* a = sdk<AnalyticsSdk>(t);
+        if (!a) return;
+        const auto want = texts(t, 1);
+        expectResult(a->events() == want, fmt::format("expect-events: expected {}, found {}", joinQuoted(want), joinQuoted(a->events())));
+    }
+    void expectAds(const std::vector<Token>& t) {
+        auto* ads = sdk<AdMediationSdk>(t);
+        if (!ads) return;
+        const auto want = texts(t, 1);
+        expectResult(ads->calls() == want, fmt::format("expect-ads: expected {}, found {}", joinQuoted(want), joinQuoted(ads->calls())));
+    }
+
+    void expectScene(const std::vector<Token>& t) {
+        const std::string want = text(t[1]);
+        std::string error;
+        auto n = scenario::parseNumber(want, error);
+        if (!error.empty()) throw Malformed{error};
+        const bool ok = n && n->kind == ValueKind::Int ? engine.activeSceneIndex() == n->i : engine.activeSceneName() == want;
+        expectResult(ok, fmt::format("expect-scene: expected {}, found {}", want,
+                                     engine.activeScene() ? quoted(engine.activeSceneName()) : "no scene"));
+    }
+
+    // ---------------------------------------------------------------- the commands
+    using Line = std::vector<Token>;  // the command word, then its arguments
+    struct Command {
+        const char* name;
+        std::size_t minArgs, maxArgs;
+        const char* usage;  // the arguments as docs/scenarios.md writes them
+        void (*run)(Impl&, const Line&);
+    };
+    static constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+
+    static std::span<const Command> commands() {
+        static const Command table[] = {
+            {"load", 1, 1, "NAME-or-INDEX", [](Impl& r, const Line& t) { r.load(t[1]); }},
+            {"frames", 1, 1, "N", [](Impl& r, const Line& t) { r.frames(t[1]); }},
+            {"seconds", 1, 1, "S", [](Impl& r, const Line& t) { r.seconds(t[1]); }},
+            {"dt", 1, 1, "S", [](Impl& r, const Line& t) { r.frameDuration(t[1]); }},
+            {"timescale", 1, 1, "X", [](Impl& r, const Line& t) { r.timeScale(t[1]); }},
+            {"call", 2, kAny, "TARGET OP [ARG ...]", [](Impl& r, const Line& t) { r.call(t); }},
+            {"click", 1, 1, "TARGET[.FIELD...]", [](Impl& r, const Line& t) { r.pointer(t, Engine::PointerKind::Click); }},
+            {"press", 1, 1, "TARGET[.FIELD...]", [](Impl& r, const Line& t) { r.pointer(t, Engine::PointerKind::Press); }},
+            {"release", 1, 1, "TARGET[.FIELD...]", [](Impl& r, const Line& t) { r.pointer(t, Engine::PointerKind::Release); }},
+            {"set", 2, 2, "TARGET.PATH VALUE", [](Impl& r, const Line& t) { r.set(t); }},
+            {"expect", 2, 2, "TARGET.PATH VALUE", [](Impl& r, const Line& t) { r.expectValue(t, false); }},
+            {"expect-exact", 2, 2, "TARGET.PATH VALUE", [](Impl& r, const Line& t) { r.expectValue(t, true); }},
+            {"set-pref", 2, 2, "KEY INT", [](Impl& r, const Line& t) { r.engine.prefs().setInt(t[1].text, r.int32(t[2])); }},
+            {"set-pref-text", 2, 2, "KEY TEXT", [](Impl& r, const Line& t) { r.engine.prefs().setText(t[1].text, r.text(t[2])); }},
+            {"expect-pref", 2, 2, "KEY INT", [](Impl& r, const Line& t) { r.expectPref(t); }},
+            {"expect-pref-text", 2, 2, "KEY TEXT", [](Impl& r, const Line& t) { r.expectPrefText(t); }},
+            {"expect-no-pref", 1, 1, "KEY", [](Impl& r, const Line& t) { r.expectNoPref(t); }},
+            {"expect-log", 1, 1, "TEXT", [](Impl& r, const Line& t) { r.expectLog(t, false); }},
+            {"expect-log-part", 1, 1, "TEXT", [](Impl& r, const Line& t) { r.expectLog(t, true); }},
+            {"expect-no-log", 1, 1, "TEXT", [](Impl& r, const Line& t) { r.expectNoLog(t); }},
+            {"expect-log-seq", 1, kAny, "TEXT TEXT ...", [](Impl& r, const Line& t) { r.expectLogSeq(t); }},
+            {"clear-log", 0, 0, "", [](Impl&, const Line&) { Logger::instance().clearCapture(); }},
+            {"expect-event", 1, 1, "NAME", [](Impl& r, const Line& t) { r.expectEvent(t, true); }},
+            {"expect-no-event", 1, 1, "NAME", [](Impl& r, const Line& t) { r.expectEvent(t, false); }},
+            {"expect-events", 0, kAny, "[NAME ...]", [](Impl& r, const Line& t) { r.expectEvents(t); }},
+            {"clear-events", 0, 0, "",
+             [](Impl& r, const Line& t) {
+                 if (auto* a = r.sdk<AnalyticsSdk>(t)) a->clearEvents();
+             }},
+            {"expect-ads", 0, kAny, "[CALL ...]", [](Impl& r, const Line& t) { r.expectAds(t); }},
+            {"clear-ads", 0, 0, "",
+             [](Impl& r, const Line& t) {
+                 if (auto* ads = r.sdk<AdMediationSdk>(t)) ads->clearCalls();
+             }},
+            {"ads-fail", 1, 1, "on/off",
+             [](Impl& r, const Line& t) {
+                 const bool on = r.onOff(t[1]);
+                 if (auto* ads = r.sdk<AdMediationSdk>(t)) ads->setFailing(on);
+             }},
+            {"analytics-fail", 1, 1, "on/off",
+             [](Impl& r, const Line& t) {
+                 const bool on = r.onOff(t[1]);
+                 if (auto* a = r.sdk<AnalyticsSdk>(t)) a->setFailing(on);
+             }},
+            {"expect-scene", 1, 1, "NAME-or-INDEX", [](Impl& r, const Line& t) { r.expectScene(t); }},
+            {"enter", 1, 3, "TARGET [tag=T] [name=N]", [](Impl& r, const Line& t) { r.contact(t, true); }},
+            {"exit", 1, 3, "TARGET [tag=T] [name=N]", [](Impl& r, const Line& t) { r.contact(t, false); }},
+            {"dump", 0, 1, "[TARGET]", [](Impl& r, const Line& t) { r.dump(t); }},
+        };
+        return table;
     }
 
     // ---------------------------------------------------------------- one line
-    void execute(const std::vector<Token>& t) {
-        const std::string& c = t[0].text;
+    void execute(const Line& t) {
         if (t[0].quoted) throw Malformed{"a command cannot be quoted"};
-        if (c == "load") {
-            requireArgs(t, 1, 1, "NAME-or-INDEX");
-            load(t[1]);
-        } else if (c == "frames") {
-            requireArgs(t, 1, 1, "N");
-            const double n = number(t[1], "a frame count");
-            if (n < 0 || std::floor(n) != n) throw Malformed{"frames takes a whole number of frames"};
-            runFrames(static_cast<long>(n));
-        } else if (c == "seconds") {
-            requireArgs(t, 1, 1, "S");
-            const double s = number(t[1], "seconds");
-            if (s < 0) throw Malformed{"seconds cannot be negative"};
-            runFrames(static_cast<long>(std::ceil(s / dt - 1e-9)));
-        } else if (c == "dt") {
-            requireArgs(t, 1, 1, "S");
-            const double s = number(t[1], "a frame duration");
-            if (s <= 0 || s > 1) throw Malformed{"dt takes a frame duration above 0 and at most 1 second"};
-            dt = s;
-        } else if (c == "timescale") {
-            requireArgs(t, 1, 1, "X");
-            const double x = number(t[1], "a time scale");
-            if (x < 0) throw Malformed{"timescale cannot be negative"};
-            engine.setTimeScale(x);
-        } else if (c == "call") {
-            call(t);
-        } else if (c == "click" || c == "press" || c == "release") {
-            requireArgs(t, 1, 1, "TARGET[.FIELD...]");
-            if (SceneObject* o = objectTarget(t[1], c)) {
-                const auto kind = c == "click" ? Engine::PointerKind::Click
-                                  : c == "press" ? Engine::PointerKind::Press
-                                                 : Engine::PointerKind::Release;
-                // Delivered as input is: an inactive object, or a button that is not interactable, ignores it.
-                engine.deliverPointer(kind, *o);
-            }
-        } else if (c == "set") {
-            set(t);
-        } else if (c == "expect" || c == "expect-exact") {
-            expectValue(t, c == "expect-exact");
-        } else if (c == "set-pref") {
-            requireArgs(t, 2, 2, "KEY INT");
-            engine.prefs().setInt(t[1].text, int32(t[2]));
-        } else if (c == "set-pref-text") {
-            requireArgs(t, 2, 2, "KEY TEXT");
-            engine.prefs().setText(t[1].text, texts(t, 2)[0]);
-        } else if (c == "expect-pref") {
-            requireArgs(t, 2, 2, "KEY INT");
-            const std::int32_t want = int32(t[2]);
-            const std::int32_t got = engine.prefs().getInt(t[1].text);
-            expectResult(got == want, fmt::format("expect-pref {}: expected {}, found {}{}", t[1].text, want, got,
-                                                  engine.prefs().hasInt(t[1].text) ? "" : " (not set)"));
-        } else if (c == "expect-pref-text") {
-            requireArgs(t, 2, 2, "KEY TEXT");
-            const std::string want = texts(t, 2)[0], got = engine.prefs().getText(t[1].text);
-            expectResult(got == want, fmt::format("expect-pref-text {}: expected {}, found {}{}", t[1].text, quoted(want), quoted(got),
-                                                  engine.prefs().hasText(t[1].text) ? "" : " (not set)"));
-        } else if (c == "expect-no-pref") {
-            requireArgs(t, 1, 1, "KEY");
-            Prefs& p = engine.prefs();
-            const std::string& key = t[1].text;
-            expectResult(!p.hasInt(key) && !p.hasText(key),
-                         fmt::format("expect-no-pref {}: expected no value, found {}", key,
-                                     p.hasInt(key) ? std::to_string(p.getInt(key)) : quoted(p.getText(key))));
-        } else if (c == "expect-log" || c == "expect-no-log" || c == "expect-log-part" || c == "expect-log-seq") {
-            logExpectation(t);
-        } else if (c == "clear-log") {
-            requireArgs(t, 0, 0, "nothing");
-            Logger::instance().clearCapture();
-        } else if (c == "expect-event" || c == "expect-no-event") {
-            requireArgs(t, 1, 1, "NAME");
-            auto* a = sdk<AnalyticsSdk>(c.c_str());
-            if (!a) return;
-            const std::string want = texts(t, 1)[0];
-            bool found = std::find(a->events().begin(), a->events().end(), want) != a->events().end();
-            if (c == "expect-event")
-                expectResult(found, fmt::format("expect-event: expected the event {}, found {}", quoted(want), joinQuoted(a->events())));
-            else
-                expectResult(!found, fmt::format("expect-no-event: expected no event {}, found one", quoted(want)));
-        } else if (c == "expect-events") {
-            auto* a = sdk<AnalyticsSdk>(c.c_str());
-            if (!a) return;
-            auto want = texts(t, 1);
-            expectResult(a->events() == want,
-                         fmt::format("expect-events: expected {}, found {}", joinQuoted(want), joinQuoted(a->events())));
-        } else if (c == "clear-events") {
-            requireArgs(t, 0, 0, "nothing");
-            if (auto* a = sdk<AnalyticsSdk>(c.c_str())) a->clearEvents();
-        } else if (c == "expect-ads") {
-            auto* ads = sdk<AdMediationSdk>(c.c_str());
-            if (!ads) return;
-            auto want = texts(t, 1);
-            expectResult(ads->calls() == want,
-                         fmt::format("expect-ads: expected {}, found {}", joinQuoted(want), joinQuoted(ads->calls())));
-        } else if (c == "clear-ads") {
-            requireArgs(t, 0, 0, "nothing");
-            if (auto* ads = sdk<AdMediationSdk>(c.c_str())) ads->clearCalls();
-        } else if (c == "ads-fail") {
-            requireArgs(t, 1, 1, "on or off");
-            const bool on = onOff(t[1]);
-            if (auto* ads = sdk<AdMediationSdk>(c.c_str())) ads->setFailing(on);
-        } else if (c == "analytics-fail") {
-            requireArgs(t, 1, 1, "on or off");
-            const bool on = onOff(t[1]);
-            if (auto* a = sdk<AnalyticsSdk>(c.c_str())) a->setFailing(on);
-        } else if (c == "expect-scene") {
-            requireArgs(t, 1, 1, "NAME");
-            const std::string want = texts(t, 1)[0];
-            auto n = scenario::parseNumber(want);
-            const bool ok = n && n->kind == ValueKind::Int ? engine.activeSceneIndex() == n->i : engine.activeSceneName() == want;
-            expectResult(ok, fmt::format("expect-scene: expected {}, found {}", want,
-                                         engine.activeScene() ? quoted(engine.activeSceneName()) : "no scene"));
-        } else if (c == "enter" || c == "exit") {
-            contact(t, c == "enter");
-        } else if (c == "dump") {
-            requireArgs(t, 0, 1, "[TARGET]");
-            dump(t);
-        } else {
-            throw Malformed{"unknown command \"" + c + "\""};
-        }
+        const auto all = commands();
+        const auto c = std::find_if(all.begin(), all.end(), [&](const Command& k) { return t[0].text == k.name; });
+        if (c == all.end()) throw Malformed{"unknown command \"" + t[0].text + "\""};
+        const std::size_t args = t.size() - 1;
+        if (args < c->minArgs || args > c->maxArgs)
+            throw Malformed{fmt::format("{} takes {}", c->name, *c->usage ? c->usage : "no arguments")};
+        c->run(*this, t);
     }
 
     int run(std::istream& script) {
@@ -618,6 +630,12 @@ ScenarioRunner::~ScenarioRunner() = default;
 int ScenarioRunner::run(std::istream& script) { return impl_->run(script); }
 int ScenarioRunner::passed() const { return impl_->passed; }
 int ScenarioRunner::failed() const { return impl_->failed; }
+
+std::vector<std::string> ScenarioRunner::commandForms() {
+    std::vector<std::string> out;
+    for (const auto& c : Impl::commands()) out.push_back(*c.usage ? fmt::format("{} {}", c.name, c.usage) : c.name);
+    return out;
+}
 
 int runScenario(const Options& options, const char* argv0) {
     std::ifstream file;

@@ -26,6 +26,9 @@ public:
     int passed() const;
     int failed() const;
 
+    // Every command with its arguments, as docs/scenarios.md lists them: "frames N", "clear-log".
+    static std::vector<std::string> commandForms();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -2,7 +2,11 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#include <fmt/format.h>
 
 #include "platform/core/reflection.hpp"
 
@@ -10,6 +14,21 @@ namespace cb::app::scenario {
 
 namespace {
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A k of Type#k or NAME[k]: a whole number from 0 to kMaxWhole.
+bool readIndex(std::string_view digits, const char* where, std::string_view path, std::size_t& out, std::string& error) {
+    auto n = parseNumber(digits, error);
+    const bool whole = n && n->kind == ValueKind::Int && n->i >= 0;
+    if (whole && n->i <= kMaxWhole) {
+        out = static_cast<std::size_t>(n->i);
+        return true;
+    }
+    if (whole || !error.empty())
+        error = fmt::format("{} is out of range in {} (an index runs from 0 to {})", digits, path, kMaxWhole);
+    else
+        error = fmt::format("expected a whole number {} in {}", where, path);
+    return false;
+}
 
 // Reads "..." starting at line[k] == '"'; appends the text (or the raw form) to out.
 bool readQuoted(std::string_view line, std::size_t& k, std::string& out, bool keepQuotes) {
@@ -73,7 +92,7 @@ std::optional<std::vector<Token>> tokenize(std::string_view line, std::string& e
     }
 }
 
-std::optional<Value> parseNumber(std::string_view text) {
+std::optional<Value> parseNumber(std::string_view text, std::string& error) {
     std::size_t k = 0;
     if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
     std::size_t digits = 0, point = 0;
@@ -90,13 +109,19 @@ std::optional<Value> parseNumber(std::string_view text) {
     if (point == 0) {
         std::int64_t i = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
+        if (ec == std::errc::result_out_of_range) error = std::string(text) + " is out of range";
         if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
         return Value::ofInt(i);
     }
-    return Value::ofDouble(std::strtod(s.c_str(), nullptr));
+    const double d = std::strtod(s.c_str(), nullptr);
+    if (!std::isfinite(d)) {
+        error = std::string(text) + " is out of range";
+        return std::nullopt;
+    }
+    return Value::ofDouble(d);
 }
 
-std::optional<Value> parseVectorValue(std::string_view text) {
+std::optional<Value> parseVectorValue(std::string_view text, std::string& error) {
     if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::nullopt;
     text = text.substr(1, text.size() - 2);
     glm::vec3 v(0.0f);
@@ -108,8 +133,12 @@ std::optional<Value> parseVectorValue(std::string_view text) {
         std::string_view part = text.substr(0, comma);
         while (!part.empty() && blank(part.front())) part.remove_prefix(1);
         while (!part.empty() && blank(part.back())) part.remove_suffix(1);
-        auto n = parseNumber(part);
+        auto n = parseNumber(part, error);
         if (!n) return std::nullopt;
+        if (error = rangeError(ValueKind::Float, *n); !error.empty()) {
+            error += " in a vector";
+            return std::nullopt;
+        }
         v[axes] = static_cast<float>(n->number());
         text = more ? text.substr(comma + 1) : std::string_view();
     }
@@ -118,10 +147,21 @@ std::optional<Value> parseVectorValue(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<glm::vec3> parseVector(std::string_view text) {
-    auto v = parseVectorValue(text);
-    if (!v || v->kind != ValueKind::Vec3) return std::nullopt;
-    return v->v;
+std::string rangeError(ValueKind want, const Value& v) {
+    if (!v.isNumber()) return {};
+    switch (want) {
+    case ValueKind::Int:
+    case ValueKind::Enum:
+        if (v.kind == ValueKind::Int && (v.i < -kMaxWhole - 1 || v.i > kMaxWhole))
+            return fmt::format("{} is out of range for a 32-bit whole number", v.i);
+        break;
+    case ValueKind::Float:
+        if (!(std::fabs(v.number()) <= std::numeric_limits<float>::max()))
+            return fmt::format("{} is out of range for a float", v.toString());
+        break;
+    default: break;
+    }
+    return {};
 }
 
 std::string unquote(std::string_view raw) {
@@ -167,12 +207,7 @@ std::optional<Path> parsePath(std::string_view text, std::string& error) {
         k = text.find('.');
         std::string_view head = text.substr(0, k);
         if (const std::size_t hash = head.find('#'); hash != std::string_view::npos) {
-            auto n = parseNumber(head.substr(hash + 1));
-            if (!n || n->kind != ValueKind::Int || n->i < 0) {
-                error = "expected a whole number after '#' in " + std::string(text);
-                return std::nullopt;
-            }
-            p.k = static_cast<std::size_t>(n->i);
+            if (!readIndex(head.substr(hash + 1), "after '#'", text, p.k, error)) return std::nullopt;
             head = head.substr(0, hash);
         }
         if (head.empty()) {
@@ -188,12 +223,13 @@ std::optional<Path> parsePath(std::string_view text, std::string& error) {
         std::string_view part = rest.substr(0, dot);
         PathStep step;
         if (const std::size_t open = part.find('['); open != std::string_view::npos) {
-            auto n = part.back() == ']' ? parseNumber(part.substr(open + 1, part.size() - open - 2)) : std::nullopt;
-            if (!n || n->kind != ValueKind::Int || n->i < 0) {
+            std::size_t k = 0;
+            if (part.back() != ']') {
                 error = "expected NAME[k] with a whole number k in " + std::string(text);
                 return std::nullopt;
             }
-            step.index = static_cast<std::size_t>(n->i);
+            if (!readIndex(part.substr(open + 1, part.size() - open - 2), "as k of NAME[k]", text, k, error)) return std::nullopt;
+            step.index = k;
             part = part.substr(0, open);
         }
         if (part.empty()) {

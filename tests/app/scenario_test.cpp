@@ -91,6 +91,27 @@ TEST(ScenarioRunner, TwoVectorsKeepTheirKind) {
     EXPECT_TRUE(r.out.ends_with("2 passed, 4 failed\n")) << r.out;
 }
 
+TEST(ScenarioRunner, ANumberOutOfRangeIsMalformed) {
+    const std::string e39 = "1" + std::string(39, '0') + ".0";   // past a float
+    const std::string e400 = "1" + std::string(400, '0') + ".0";  // past a double
+    for (const std::string& bad :
+         {std::string("frames 9223372036854775807"), std::string("frames 2147483648"), std::string("seconds 40000000"),
+          "timescale " + e39, std::string("load 2147483648"), std::string("load 99999999999999999999"),
+          std::string("expect-scene 99999999999999999999"), std::string("set-pref K 2147483648"),
+          std::string("expect-pref K -2147483649"), std::string("set RunnerProbe.count 2147483648"),
+          std::string("set RunnerProbe.scores[0] -2147483649"), "set RunnerProbe.speed " + e39, "set RunnerProbe.offset.z -" + e39,
+          "set RunnerProbe.precise " + e400, "set RunnerProbe.offset (1,2," + e39 + ")",
+          std::string("expect RunnerProbe.count 2147483648"), "expect-exact RunnerProbe.speed " + e39,
+          std::string("call RunnerProbe Add 2147483648"), "call RunnerProbe SetSpeed " + e39,
+          std::string("expect RunnerProbe#2147483648.count 0"), std::string("expect RunnerProbe.scores[99999999999999999999] 1")}) {
+        auto r = runScript("load RunnerTest\n" + bad + "\nframes 1\nexpect RunnerProbe.frames 1\n");
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.out.find("line 2: malformed: "), std::string::npos) << bad << ": " << r.out;
+        EXPECT_NE(r.out.find("out of range"), std::string::npos) << bad << ": " << r.out;
+        EXPECT_TRUE(r.out.ends_with("0 passed, 0 failed\n")) << bad << ": " << r.out;
+    }
+}
+
 TEST(ScenarioRunner, AllPassingGivesStatus0) {
     auto r = runScript("load RunnerTest\nframes 2\nexpect RunnerProbe.frames 2\nexpect-scene RunnerTest\n");
     EXPECT_EQ(r.status, 0) << r.out;
@@ -145,6 +166,47 @@ TEST(ScenarioRunner, AFaultInGameCodeDuringALineIsLoggedAndTheScriptGoesOn) {
     EXPECT_TRUE(r.out.ends_with("3 passed, 1 failed\n")) << r.out;
 }
 
+TEST(ScenarioRunner, DumpShowsTheTreeWithFlagsTagsAndComponents) {
+    auto r = runScript(
+        "load RunnerTest\n"
+        "set @Canvas/Gauge.active false\n"
+        "set @\"Canvas/Play Button\".Image.enabled false\n"
+        "set @Probe.active false\n"
+        "dump @Probe\n"
+        "dump\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out,
+              "  Probe [inactive] tag=Player: RunnerProbe\n"
+              "    Marker [active, parent inactive]\n"
+              "scene \"RunnerTest\" (build index 3)\n"
+              "  Probe [inactive] tag=Player: RunnerProbe\n"
+              "    Marker [active, parent inactive]\n"
+              "  Other [active]: RunnerProbe\n"
+              "  Canvas [active]: Canvas\n"
+              "    Play Button [active]: Image (disabled), Button\n"
+              "    Locked [active]: Button\n"
+              "    Gauge [inactive]: Image\n"
+              "    Title [active]: Text\n"
+              "    Volume [active]: Slider\n"
+              "  Hidden [inactive]: RunnerProbe\n"
+              "0 passed, 0 failed\n");
+}
+
+TEST(ScenarioRunner, TheDocsListTheCommandTableRowForRow) {
+    // Each row of the docs' command table starts with the command's form in backquotes.
+    std::ifstream in(fs::path(CELLBLOCK_SOURCE_ASSETS).parent_path() / "docs" / "scenarios.md");
+    ASSERT_TRUE(in);
+    std::vector<std::string> documented;
+    bool commands = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.starts_with("## "))
+            commands = l == "## Commands";
+        else if (commands && l.starts_with("| `"))
+            documented.push_back(l.substr(3, l.find('`', 3) - 3));
+    }
+    EXPECT_EQ(documented, cb::app::ScenarioRunner::commandForms());
+}
+
 TEST(ScenarioTokens, QuotesVectorsAndComments) {
     std::string error;
     auto t = cb::app::scenario::tokenize(R"(expect @"Main Canvas/Play".text "say \"hi\"" (1, 2, 3) # note)", error);
@@ -165,9 +227,23 @@ TEST(ScenarioTokens, QuotesVectorsAndComments) {
     ASSERT_TRUE(k) << error;
     EXPECT_EQ(k->k, 2u);
     EXPECT_EQ(k->steps[0].index, 4u);
-    EXPECT_FALSE(cb::app::scenario::parseNumber("1e5"));
-    EXPECT_FALSE(cb::app::scenario::parseNumber("0x10"));
-    EXPECT_EQ(cb::app::scenario::parseNumber("-2.5")->number(), -2.5);
+}
+
+TEST(ScenarioTokens, NumbersArePlainDecimalsThatFitTheirType) {
+    struct Case {
+        std::string text;
+        std::optional<double> value;  // nothing: not a number, or out of range
+        bool outOfRange;
+    };
+    const std::string huge = std::string(400, '9') + ".5";  // past any double
+    for (const Case& c : {Case{"-2.5", -2.5, false}, Case{"3.", 3.0, false}, Case{"1e5", {}, false}, Case{"0x10", {}, false},
+                          Case{"-9223372036854775808", -9223372036854775808.0, false}, Case{"9223372036854775808", {}, true},
+                          Case{huge, {}, true}, Case{"-" + huge, {}, true}}) {
+        std::string error;
+        auto n = cb::app::scenario::parseNumber(c.text, error);
+        EXPECT_EQ(n ? std::optional(n->number()) : std::nullopt, c.value) << c.text;
+        EXPECT_EQ(!error.empty(), c.outOfRange) << c.text << ": " << error;
+    }
 }
 
 TEST(ScenarioMode, UsesTheGivenDataFolderAndReportsAMissingScript) {

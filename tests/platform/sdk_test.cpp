@@ -61,7 +61,10 @@ TEST_F(AdsTest, TheFailureSwitchMakesEveryCallThrowAndRecordNothing) {
     EXPECT_TRUE(ads.calls().empty());
     EXPECT_FALSE(ads.initialized());
     ads.setFailing(false);
-    EXPECT_NO_THROW(ads.hideBanner());
+    ads.hideBanner();
+    ads.showBanner(3);
+    EXPECT_EQ(ads.calls(), (std::vector<std::string>{"hide-banner", "show-banner 3"}));
+    EXPECT_EQ(ads.bannerShowing(), 3);
 }
 
 TEST_F(AdsTest, KeepsWhatIsShowing) {
