@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "frontend_fixture.hpp"
+#include "frontend/frontend_fixture.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/ui/button.hpp"
 #include "scenes/keep_across_loads.hpp"

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "frontend_fixture.hpp"
+#include "frontend/frontend_fixture.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/sprite.hpp"
 #include "platform/system/file_request.hpp"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "levelflow_fixture.hpp"
+#include "levelflow/levelflow_fixture.hpp"
 #include "platform/core/prefs.hpp"
 
 namespace {

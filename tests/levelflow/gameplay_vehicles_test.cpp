@@ -7,7 +7,7 @@
 
 #include "levelflow/game_manager_kw3.hpp"
 #include "levelflow/progress_keys.hpp"
-#include "levelflow_fixture.hpp"
+#include "levelflow/levelflow_fixture.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "scenes/scene_list.hpp"
