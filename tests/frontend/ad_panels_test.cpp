@@ -8,8 +8,8 @@
 #include "frontend/show_smart_banner.hpp"
 #include "frontend/story_panel_ads.hpp"
 #include "frontend_fixture.hpp"
+#include "platform/core/keep_across_loads.hpp"
 #include "platform/core/scene.hpp"
-#include "scenes/keep_across_loads.hpp"
 #include "services/plexo_ads.hpp"
 #include "services/plexo_icon_ad.hpp"
 #include "services/plexo_native_ad.hpp"
@@ -131,7 +131,7 @@ TEST_F(AdPanelsTest, BackToMainMenuAdShowsAnInterstitialOnEveryActivationButTheF
     auto menu = [](cb::Scene& s) {
         cb::SceneObject& a = s.createObject("Ads");
         a.addComponent<PlexoAds>();
-        a.addComponent<cb::scenes::KeepAcrossLoads>();
+        a.addComponent<cb::KeepAcrossLoads>();
         s.createObject("Main Menu").addComponent<BackToMainMenuAd>();
     };
     engine.addScene("Menu", menu);

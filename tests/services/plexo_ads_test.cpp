@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "frontend/frontend_fixture.hpp"
+#include "platform/core/keep_across_loads.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/ui/button.hpp"
-#include "scenes/keep_across_loads.hpp"
 #include "services/plexo_ads.hpp"
 
 namespace {
@@ -143,7 +143,7 @@ TEST_F(PlexoAdsTest, ALaterScenesOwnFacadeGivesWayToTheKeptOne) {
     engine.addScene("First", [](cb::Scene& s) {
         cb::SceneObject& o = s.createObject("Ads");
         o.addComponent<PlexoAds>();
-        o.addComponent<cb::scenes::KeepAcrossLoads>();
+        o.addComponent<cb::KeepAcrossLoads>();
     });
     cb::Handle<cb::SceneObject> second;
     engine.addScene("Second", [&](cb::Scene& s) {

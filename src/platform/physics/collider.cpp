@@ -8,6 +8,8 @@ void Collider::refresh() {
     if (world_) world_->colliderChanged(*this);
 }
 
+RigidBody* Collider::attachedBody() const { return world_ ? world_->bodyOf(*this) : nullptr; }
+
 void Collider::onActivate() { PhysicsWorld::of(engine()).add(*this); }
 
 void Collider::onDeactivate() {

@@ -878,12 +878,8 @@ void PhysicsWorld::syncBodyNow(RigidBody& rb) {
     if (!rb.isKinematic()) b->body->activate(true);
 }
 
-}  // namespace cb
-
-namespace cb {
-
-RigidBody* Collider::attachedBody() const {
-    auto* r = static_cast<const PhysicsWorld::Impl::ColliderRec*>(proxy_);
+RigidBody* PhysicsWorld::bodyOf(const Collider& c) const {
+    auto* r = static_cast<const Impl::ColliderRec*>(c.proxy_);
     return r && r->owner ? r->owner->component : nullptr;
 }
 

@@ -69,6 +69,8 @@ public:
     void remove(CarController& car);
     void bodyChanged(RigidBody& body);
     void colliderChanged(Collider& collider);
+    // The rigid body a collider of this world moves with; null for static scenery.
+    RigidBody* bodyOf(const Collider& collider) const;
     // Applies a teleport or velocity change of a body now, outside the step.
     void syncBodyNow(RigidBody& body);
 
