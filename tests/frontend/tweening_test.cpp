@@ -1,8 +1,8 @@
 #include "frontend/tweening.hpp"
 #include "frontend/tweening1.hpp"
-#include "frontend_fixture.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/packages/tween.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ const std::vector<TweenCase> kCases = {
     {"Tweening1", {{619, -45, 0.0f}, {-619, -45, 0.7f}}},
 };
 
-struct TweeningTest : fetest::FrontendFixture, ::testing::WithParamInterface<TweenCase> {
+struct TweeningTest : cbtest::EngineFixture, ::testing::WithParamInterface<TweenCase> {
     cb::Handle<cb::SceneObject> panel;
     std::vector<cb::Handle<cb::SceneObject>> buttons;
     static constexpr float kStartY = 100.0f;
@@ -46,7 +46,7 @@ struct TweeningTest : fetest::FrontendFixture, ::testing::WithParamInterface<Twe
         frames(1);
     }
     glm::vec3 at(std::size_t k) { return buttons[k]->transform().localPosition(); }
-    int tweens() { return cb::Tweens::of(engine).count(); }
+    int tweens() { return engine.service<cb::Tweens>().count(); }
 };
 
 TEST_P(TweeningTest, SlidesInStaggeredAndParksAtTheResetLinesWhenClosed) {

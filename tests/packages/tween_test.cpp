@@ -46,7 +46,7 @@ TEST_F(TweenTest, StaggeredDelaysStartEachSlideInTurnAndEndExactlyOnTarget) {
     EXPECT_NE(y(2), 590.9999f);
     seconds(0.5);
     EXPECT_EQ(y(2), -24.0f);
-    EXPECT_EQ(cb::Tweens::of(engine).count(), 0);
+    EXPECT_EQ(engine.service<cb::Tweens>().count(), 0);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(buttons[k]->transform().localPosition().x, 10.0f * k) << "only y is animated";
         EXPECT_EQ(buttons[k]->transform().localPosition().z, 0.0f);
@@ -57,7 +57,7 @@ TEST_F(TweenTest, StopEndsRunningAndWaitingAnimationsLeavingObjectsWhereTheyStan
     build(3);
     slideIn({0, 0.7, 1.2});
     seconds(1.0);  // the second is part-way, the third still waits
-    auto& tweens = cb::Tweens::of(engine);
+    auto& tweens = engine.service<cb::Tweens>();
     EXPECT_EQ(tweens.count(*buttons[1]), 1);
     EXPECT_EQ(tweens.count(*buttons[2]), 1);
     const float partWay = y(1);

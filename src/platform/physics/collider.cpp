@@ -10,7 +10,7 @@ void Collider::refresh() {
 
 RigidBody* Collider::attachedBody() const { return world_ ? world_->bodyOf(*this) : nullptr; }
 
-void Collider::onActivate() { PhysicsWorld::of(engine()).add(*this); }
+void Collider::onActivate() { engine().service<PhysicsWorld>().add(*this); }
 
 void Collider::onDeactivate() {
     if (world_) world_->remove(*this);

@@ -626,13 +626,10 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld& PhysicsWorld::install(Engine& engine, PhysicsSettings settings) {
-    if (PhysicsWorld* w = engine.findService<PhysicsWorld>()) return *w;
     PhysicsWorld& w = engine.addService(std::make_unique<PhysicsWorld>(engine, settings));
     engine.addSystem(w);
     return w;
 }
-
-PhysicsWorld& PhysicsWorld::of(Engine& engine) { return install(engine); }
 
 glm::vec3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
 

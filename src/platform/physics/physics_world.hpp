@@ -39,10 +39,8 @@ public:
     PhysicsWorld(Engine& engine, PhysicsSettings settings = {});
     ~PhysicsWorld() override;
 
-    // Adds a world to the engine as a service and a system.
+    // Adds a world to the engine as a service and a system (the run's installer does).
     static PhysicsWorld& install(Engine& engine, PhysicsSettings settings = {});
-    // The engine's world, installed on first use (tests that build a bare Engine).
-    static PhysicsWorld& of(Engine& engine);
 
     glm::vec3 gravity() const;
     void setGravity(glm::vec3 g);
