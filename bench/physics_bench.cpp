@@ -4,6 +4,7 @@
 
 #include "alloc_counter.hpp"
 
+#include "app/game.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/car_controller.hpp"
@@ -32,7 +33,7 @@ struct Yard {
 
     Yard() {
         cb::Logger::instance().setEcho(false);
-        cb::PhysicsWorld::install(engine);
+        cb::app::installServices(engine, {.adSettings = cb::AdSettings::defaults()});
         engine.addScene("Yard", [this](cb::Scene& s) {
             auto& g = s.createObject("Ground");
             g.transform().setLocalPosition({0, -0.5f, 0});
@@ -67,7 +68,7 @@ struct Yard {
 
 void BM_PhysicsFixedStep(benchmark::State& state) {
     Yard yard;
-    auto& world = cb::PhysicsWorld::of(yard.engine);
+    auto& world = yard.engine.service<cb::PhysicsWorld>();
     const long long before = cbbench::allocationCount();
     long long steps = 0;
     for (auto _ : state) {

@@ -1,24 +1,26 @@
 #include "app/game.hpp"
 
 #include "platform/audio/audio_output.hpp"
+#include "platform/packages/minimap_radar.hpp"
 #include "platform/packages/tween.hpp"
 #include "platform/physics/physics_world.hpp"
-#include "platform/sdk/ad_mediation.hpp"
 #include "platform/sdk/analytics.hpp"
 #include "platform/system/application.hpp"
 #include "scenes/scene_list.hpp"
 
 namespace cb::app {
 
-void installServices(Engine& engine) {
+void installServices(Engine& engine, ServiceOptions options) {
     // Each engine service joins here, in the order it must be built.
     // Application services and the two local SDKs (headless runs never start a browser).
     engine.addService(std::make_unique<Application>(engine, engine.config().headless ? LinkLauncher{} : LinkLauncher{spawnProgram}));
-    engine.addService(std::make_unique<AdMediationSdk>(AdSettings::load(engine.config().dataDir / "ads.json"), &engine));
+    AdSettings ads = options.adSettings ? std::move(*options.adSettings) : AdSettings::load(engine.config().dataDir / "ads.json");
+    engine.addService(std::make_unique<AdMediationSdk>(std::move(ads), &engine));
     engine.addService(std::make_unique<AnalyticsSdk>(engine.config().userDataDir));
-    // Physics steps in the fixed step; tweens advance once per frame.
+    // Physics steps in the fixed step; tweens advance once per frame; the radar reads its markers.
     PhysicsWorld::install(engine);
     Tweens::install(engine);
+    engine.addService(std::make_unique<RadarMarkers>());
     // Headless sound: what played is recorded; the window brings a real output.
     engine.addService<AudioOutput>(std::make_unique<AudioRecorder>());
 }

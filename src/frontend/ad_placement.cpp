@@ -1,7 +1,7 @@
 #include "frontend/ad_placement.hpp"
 
-#include "levelflow/refs.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/refs.hpp"
 #include "platform/ui/button.hpp"
 #include "services/plexo_ads.hpp"
 #include "services/plexo_icon_ad.hpp"

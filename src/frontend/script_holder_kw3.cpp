@@ -5,7 +5,7 @@
 #include <string>
 
 #include "levelflow/progress_keys.hpp"
-#include "levelflow/refs.hpp"
+#include "platform/core/refs.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/system/application.hpp"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "levelflow/refs.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/refs.hpp"
 #include "platform/packages/tween.hpp"
 
 namespace cb::game {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "levelflow/progress_keys.hpp"
-#include "levelflow/refs.hpp"
 #include "platform/anim/animation_controller.hpp"
 #include "platform/anim/avatar.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/refs.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/render/camera.hpp"
 #include "services/custom_analytics.hpp"

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "levelflow/game_manager_kw3.hpp"
-#include "levelflow/refs.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/refs.hpp"
 #include "platform/core/scene_object.hpp"
 
 namespace cb::game {

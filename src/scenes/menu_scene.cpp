@@ -15,9 +15,9 @@
 #include "frontend/tweening.hpp"
 #include "frontend/tweening1.hpp"
 #include "platform/audio/audio_source.hpp"
-#include "scenes/keep_across_loads.hpp"
-#include "scenes/scene_ui.hpp"
+#include "platform/core/keep_across_loads.hpp"
 #include "scenes/scene_list.hpp"
+#include "scenes/scene_ui.hpp"
 #include "services/plexo_ads.hpp"
 #include "services/plexo_icon_ad.hpp"
 

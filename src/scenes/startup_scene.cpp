@@ -2,7 +2,7 @@
 // uses, and the splash and consent screens whose pictures are files named by the identifier.
 #include <string>
 
-#include "scenes/keep_across_loads.hpp"
+#include "platform/core/keep_across_loads.hpp"
 #include "scenes/scene_list.hpp"
 #include "scenes/scene_ui.hpp"
 #include "services/plexo_ads.hpp"

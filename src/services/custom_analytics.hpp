@@ -13,8 +13,8 @@ template <class T> T& staticClassStandIn();
 
 namespace cb::game {
 
-// Only static members. Its one stand-in entity exists so that by-name tools (scenarios, the
-// inspector) can reach the statics through the class's field and operation table.
+// Only static members. Its one stand-in entity exists so that by-name tools (the scenario
+// runner) can reach the statics through the class's field and operation table.
 class CustomAnalytics final : public Entity {
     CB_CLASS(CustomAnalytics)
 

@@ -7,12 +7,12 @@
 #include "frontend/selection_scene_ads.hpp"
 #include "frontend/show_smart_banner.hpp"
 #include "frontend/story_panel_ads.hpp"
-#include "frontend_fixture.hpp"
+#include "platform/core/keep_across_loads.hpp"
 #include "platform/core/scene.hpp"
-#include "scenes/keep_across_loads.hpp"
 #include "services/plexo_ads.hpp"
 #include "services/plexo_icon_ad.hpp"
 #include "services/plexo_native_ad.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ using Calls = std::vector<std::string>;
 using namespace cb::game;
 
 // The screen under test is build index 2, so its placement differs from both big banners (1, 0).
-struct AdPanelsTest : fetest::FrontendFixture {
+struct AdPanelsTest : cbtest::EngineFixture {
     cb::Handle<cb::SceneObject> icon, native, panel;
 
     AdPanelsTest() {
@@ -131,7 +131,7 @@ TEST_F(AdPanelsTest, BackToMainMenuAdShowsAnInterstitialOnEveryActivationButTheF
     auto menu = [](cb::Scene& s) {
         cb::SceneObject& a = s.createObject("Ads");
         a.addComponent<PlexoAds>();
-        a.addComponent<cb::scenes::KeepAcrossLoads>();
+        a.addComponent<cb::KeepAcrossLoads>();
         s.createObject("Main Menu").addComponent<BackToMainMenuAd>();
     };
     engine.addScene("Menu", menu);

@@ -1,13 +1,17 @@
 #include "frontend/tweening.hpp"
 #include "frontend/tweening1.hpp"
-#include "frontend_fixture.hpp"
+
+#include <cmath>
+#include <utility>
+
 #include "platform/core/scene.hpp"
 #include "platform/packages/tween.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
 struct Row {
-    float resetY, targetY, delay;
+    float resetY, targetY, delay, time;
 };
 
 struct TweenCase {
@@ -15,13 +19,22 @@ struct TweenCase {
     std::vector<Row> rows;
 };
 
-// The panel tweens, entry by entry: where a closed panel parks the button, where it lands, when.
+// The panel tweens, entry by entry: where a closed panel parks the button, where it lands, when
+// it sets off and how long the slide takes.
 const std::vector<TweenCase> kCases = {
-    {"Tweening", {{590.9999f, -24, 0.0f}, {-604, -24, 0.7f}, {590.9999f, -24, 1.2f}, {-604, -24, 1.7f}, {590.9999f, -24, 2.2f}}},
-    {"Tweening1", {{619, -45, 0.0f}, {-619, -45, 0.7f}}},
+    {"Tweening",
+     {{590.9999f, -24, 0.0f, 0.5f}, {-604, -24, 0.7f, 0.5f}, {590.9999f, -24, 1.2f, 0.5f}, {-604, -24, 1.7f, 0.5f},
+      {590.9999f, -24, 2.2f, 0.5f}}},
+    {"Tweening1", {{619, -45, 0.0f, 0.5f}, {-619, -45, 0.7f, 0.5f}}},
 };
 
-struct TweeningTest : fetest::FrontendFixture, ::testing::WithParamInterface<TweenCase> {
+// Ease-out elastic, 2^(-10 t) sin((10 t - 0.75) 2 pi / 3) + 1, where it is a round number: past
+// the line, back short of it, and the far side again.
+const std::vector<std::pair<double, float>> kElastic = {{0.1, 1.25f}, {0.2, 1.125f}, {0.3, 0.875f}};
+
+int frameOf(double seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
+
+struct TweeningTest : cbtest::EngineFixture, ::testing::WithParamInterface<TweenCase> {
     cb::Handle<cb::SceneObject> panel;
     std::vector<cb::Handle<cb::SceneObject>> buttons;
     static constexpr float kStartY = 100.0f;
@@ -46,7 +59,7 @@ struct TweeningTest : fetest::FrontendFixture, ::testing::WithParamInterface<Twe
         frames(1);
     }
     glm::vec3 at(std::size_t k) { return buttons[k]->transform().localPosition(); }
-    int tweens() { return cb::Tweens::of(engine).count(); }
+    int tweens() { return engine.service<cb::Tweens>().count(); }
 };
 
 TEST_P(TweeningTest, SlidesInStaggeredAndParksAtTheResetLinesWhenClosed) {
@@ -72,16 +85,24 @@ TEST_P(TweeningTest, SlidesInStaggeredAndParksAtTheResetLinesWhenClosed) {
     seconds(3);
     EXPECT_EQ(at(rows.size() - 1).y, rows.back().resetY) << "nothing moves a parked button";
 
-    // Reopened, the whole slide-in plays again from the reset lines.
+    // Reopened, the whole slide-in plays again from the reset lines, each entry to the frame: it
+    // waits out its delay, follows the elastic curve and lands on its line `time` later, exactly.
     panel->setActive(true);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        seconds(k == 0 ? rows[k].delay + 0.1 : rows[k].delay - rows[k - 1].delay);
-        EXPECT_NE(at(k).y, rows[k].resetY) << k << " has started";
-        if (k + 1 < rows.size()) {
-            EXPECT_EQ(at(k + 1).y, rows[k + 1].resetY) << k + 1 << " still waits";
+    const int end = frameOf(rows.back().delay + rows.back().time);
+    for (int f = 1; f <= end; ++f) {
+        frames(1);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const Row& r = rows[k];
+            const int from = frameOf(r.delay), to = frameOf(r.delay + r.time);
+            const float y = at(k).y;
+            SCOPED_TRACE("entry " + std::to_string(k) + ", frame " + std::to_string(f));
+            if (f < from) EXPECT_EQ(y, r.resetY);
+            if (f == to - 1) EXPECT_NE(y, r.targetY);
+            if (f >= to) EXPECT_EQ(y, r.targetY);
+            for (auto [t, eased] : kElastic)
+                if (f == from + frameOf(t * r.time)) EXPECT_NEAR(y, r.resetY + (r.targetY - r.resetY) * eased, 0.01f) << "t = " << t;
         }
     }
-    seconds(0.5);
     for (std::size_t k = 0; k < rows.size(); ++k)
         EXPECT_EQ(at(k), glm::vec3(10.0f * static_cast<float>(k) + 3.0f, rows[k].targetY, 0.0f)) << k;
 }

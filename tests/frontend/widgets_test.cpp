@@ -3,16 +3,16 @@
 #include "frontend/pop_up.hpp"
 #include "frontend/rate_us.hpp"
 #include "frontend/start_game.hpp"
-#include "frontend_fixture.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/ui/button.hpp"
 #include "services/plexo_ads.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
 using namespace cb::game;
 
-struct WidgetsTest : fetest::FrontendFixture {};
+struct WidgetsTest : cbtest::EngineFixture {};
 
 TEST_F(WidgetsTest, RateAndMoreButtonsOpenTheStoreLinksBesideTheirOwnHandlers) {
     int ownClicks = 0;

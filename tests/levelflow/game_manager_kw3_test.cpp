@@ -8,19 +8,19 @@
 #include "levelflow/game_manager_kw3.hpp"
 #include "levelflow/missions.hpp"
 #include "levelflow/progress_keys.hpp"
-#include "levelflow_fixture.hpp"
 #include "platform/anim/animation_controller.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
 #include "scenes/scene_list.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
 using cb::game::GameManager_KW3;
 using Flags = std::map<std::string, bool>;
 
-struct GameManager : lftest::LevelflowFixture {
+struct GameManager : cbtest::EngineFixture {
     GameManager_KW3* gm = nullptr;
 
     GameManager() { engine.addScene("GamePlay", cb::scenes::buildGameplay); }
@@ -116,11 +116,11 @@ TEST_F(GameManager, EachLevelSetsUpAndStartsAsItsRowSays) {
             else if (auto st = c.started.find(name); st != c.started.end()) o->setActive(!st->second);
         }
         const Flags editor = flags();
-        sdk->clearEvents();
+        analytics->clearEvents();
         frames(1);
 
         EXPECT_EQ(changedSince(editor), setUp);
-        EXPECT_EQ(sdk->events(), std::vector<std::string>{"Level_Started" + std::to_string(c.level)});
+        EXPECT_EQ(analytics->events(), std::vector<std::string>{"Level_Started" + std::to_string(c.level)});
         EXPECT_EQ(gm->changeTarget, c.changeTarget);
         EXPECT_EQ(gm->checkArrow, c.checkArrow);
         EXPECT_EQ(gm->submarinChild->getComponent<cb::CarController>()->enabled(), c.submarineCarOn);
@@ -189,9 +189,9 @@ TEST_F(GameManager, APauseHoldsTheFailureThatTimeOverScheduled) {
     load(1, 1);
     frames(1);
     gm->playButton();
-    sdk->clearEvents();
+    analytics->clearEvents();
     gm->TimeOver(5.0f);
-    EXPECT_EQ(sdk->events(), std::vector<std::string>{"GP_TimesUP1"});
+    EXPECT_EQ(analytics->events(), std::vector<std::string>{"GP_TimesUP1"});
     seconds(2.0);
     gm->Pause();
     seconds(10.0);
@@ -201,7 +201,7 @@ TEST_F(GameManager, APauseHoldsTheFailureThatTimeOverScheduled) {
     EXPECT_FALSE(gm->failPannel->activeSelf());
     seconds(0.2);
     EXPECT_TRUE(gm->failPannel->activeSelf());
-    EXPECT_EQ(sdk->events(), (std::vector<std::string>{"GP_TimesUP1", "GP_Pause1", "GP_Resume1", "GP_Fail1"}));
+    EXPECT_EQ(analytics->events(), (std::vector<std::string>{"GP_TimesUP1", "GP_Pause1", "GP_Resume1", "GP_Fail1"}));
     EXPECT_EQ(engine.timeScale(), 1.0);
     EXPECT_EQ(errorLines(), 0u);
 }

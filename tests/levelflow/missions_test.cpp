@@ -1,13 +1,13 @@
 #include "levelflow/missions.hpp"
 
-#include "levelflow_fixture.hpp"
 #include "platform/core/scene_object.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
 using cb::game::Missions;
 
-struct Banner : lftest::LevelflowFixture {
+struct Banner : cbtest::EngineFixture {
     Missions* missions = nullptr;
     cb::Text* text = nullptr;
     Banner() {

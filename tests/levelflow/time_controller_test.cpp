@@ -1,8 +1,8 @@
 #include "levelflow/time_controller.hpp"
 
 #include "levelflow/game_manager_kw3.hpp"
-#include "levelflow_fixture.hpp"
 #include "platform/core/scene_object.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CountdownDisplay,
 
 // A countdown with a stand-in manager: the manager's object stays hidden, so only the fields the
 // countdown reads and the operations it calls take part.
-struct Countdown : lftest::LevelflowFixture {
+struct Countdown : cbtest::EngineFixture {
     GameManager_KW3* manager = nullptr;
     TimeController* timer = nullptr;
     cb::SceneObject* failPanel = nullptr;
@@ -68,7 +68,7 @@ struct Countdown : lftest::LevelflowFixture {
     }
     std::string shown() const { return timer->timecounterText->text(); }
     int eventCount(const std::string& name) const {
-        return static_cast<int>(std::count(sdk->events().begin(), sdk->events().end(), name));
+        return static_cast<int>(std::count(analytics->events().begin(), analytics->events().end(), name));
     }
 };
 

@@ -17,6 +17,7 @@ struct RunResult {
 RunResult runOnce() {
     cb::Logger::instance().setEcho(false);
     cb::Engine engine;
+    cbtest::installServices(engine);
     cb::CarController* car = nullptr;
     engine.addScene("Yard", [&](cb::Scene& s) {
         ground(s, 300.0f);

@@ -10,7 +10,7 @@ CB_REGISTER(ContactLog, cb::Component) {}
 using Strings = std::vector<std::string>;
 
 struct PhysicsTest : cbtest::EngineFixture {
-    cb::PhysicsWorld& world() { return cb::PhysicsWorld::of(engine); }
+    cb::PhysicsWorld& world() { return engine.service<cb::PhysicsWorld>(); }
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
 };
 

@@ -13,9 +13,7 @@ struct AudioTest : cbtest::EngineFixture {
     cb::AudioRecorder* output = nullptr;
 
     AudioTest() {
-        auto recorder = std::make_unique<cb::AudioRecorder>();
-        output = recorder.get();
-        engine.addService<cb::AudioOutput>(std::move(recorder));
+        output = &dynamic_cast<cb::AudioRecorder&>(engine.service<cb::AudioOutput>());
         start([this](cb::Scene& s) {
             click = &s.createAsset<cb::AudioClip>("click", 0.1);
             engineHum = &s.createAsset<cb::AudioClip>("rotor", 2.0);

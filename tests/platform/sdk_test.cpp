@@ -27,7 +27,7 @@ std::vector<std::string> readLines(const fs::path& p) {
 // ---------------------------------------------------------------- ads
 
 struct AdsTest : cbtest::EngineFixture {
-    cb::AdMediationSdk& ads = engine.addService(std::make_unique<cb::AdMediationSdk>(cb::AdSettings::defaults(), &engine));
+    cb::AdMediationSdk& ads = engine.service<cb::AdMediationSdk>();
     cb::SceneObject* panel = nullptr;
     AdsTest() {
         start([this](cb::Scene& s) { panel = &s.createObject("Panel"); });

@@ -21,7 +21,7 @@ void AudioRecorder::playOneShot(const AudioSource&, const AudioClip& clip, float
 void AudioRecorder::play(const AudioSource& source) { calls_.push_back("play " + clipName(source)); }
 void AudioRecorder::stop(const AudioSource& source) { calls_.push_back("stop " + clipName(source)); }
 
-AudioOutput* AudioSource::output() const { return engine().findService<AudioOutput>(); }
+AudioOutput& AudioSource::output() const { return engine().service<AudioOutput>(); }
 
 void AudioSource::playOneShot(const Handle<AudioClip>& oneShot, float volumeScale) {
     const AudioClip* c = oneShot.get();
@@ -35,7 +35,7 @@ void AudioSource::playOneShot(const Handle<AudioClip>& oneShot, float volumeScal
     }
     if (oneShots_.size() >= kOneShotHistory) oneShots_.erase(oneShots_.begin());
     oneShots_.push_back(c->name);
-    if (AudioOutput* out = output()) out->playOneShot(*this, *c, std::clamp(volume_ * volumeScale, 0.0f, 1.0f));
+    output().playOneShot(*this, *c, std::clamp(volume_ * volumeScale, 0.0f, 1.0f));
 }
 
 void AudioSource::play() {
@@ -45,25 +45,23 @@ void AudioSource::play() {
     }
     if (playing_) stop();
     playing_ = true;
-    if (AudioOutput* out = output()) out->play(*this);
+    output().play(*this);
 }
 
 void AudioSource::stop() {
     if (!playing_) return;
     playing_ = false;
-    if (AudioOutput* out = output()) out->stop(*this);
+    output().stop(*this);
 }
 
 void AudioSource::setVolume(float v) {
     volume_ = std::clamp(v, 0.0f, 1.0f);
-    if (playing_)
-        if (AudioOutput* out = output()) out->update(*this);
+    if (playing_) output().update(*this);
 }
 
 void AudioSource::setPitch(float p) {
     pitch_ = p;
-    if (playing_)
-        if (AudioOutput* out = output()) out->update(*this);
+    if (playing_) output().update(*this);
 }
 
 void AudioSource::onActivate() {

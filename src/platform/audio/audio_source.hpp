@@ -36,7 +36,7 @@ class AudioSource : public Component {
     void onDeactivate() override;
 
 private:
-    AudioOutput* output() const;
+    AudioOutput& output() const;
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
     bool playing_ = false;

@@ -2,6 +2,7 @@
 // The engine: owns the clock, the scenes, the services, the timers, and runs the frame.
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -76,8 +77,10 @@ public:
     Prefs& prefs() { return *prefs_; }
     void setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
 
-    // Services, one per type, torn down in reverse order of adding.
+    // Services, one per type, torn down in reverse order of adding. The run's installer adds them
+    // all before the first frame; components reach them with service<T>().
     template <class T> T& addService(std::unique_ptr<T> s) {
+        if (findService<T>()) throw std::logic_error("engine service added twice: " + demangle(typeid(T).name()));
         T& ref = *s;
         services_.emplace_back(std::type_index(typeid(T)), std::move(s));
         return ref;

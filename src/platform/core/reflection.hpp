@@ -1,6 +1,7 @@
 #pragma once
-// Per-class tables of fields and operations by name. Buttons, animation events, delayed calls,
-// the scenario runner and the inspector all find members through these tables.
+// Per-class tables of fields and operations by name. Buttons, animation events, delayed calls
+// and the scenario runner all find members through these tables (so would an inspector, which
+// is planned but not built).
 //
 // A class declares CB_CLASS(T) in its body and describes itself once in its source file:
 //   CB_REGISTER(Missions, cb::Component) {

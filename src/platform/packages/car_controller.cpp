@@ -76,7 +76,7 @@ void CarController::onActivate() {
         box.size = tuning.chassisSize;
         object().addComponent<RigidBody>(def);
     }
-    PhysicsWorld::of(engine()).add(*this);
+    engine().service<PhysicsWorld>().add(*this);
 }
 
 void CarController::onDeactivate() {

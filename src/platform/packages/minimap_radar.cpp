@@ -8,40 +8,23 @@
 
 namespace cb {
 
-namespace {
-// The live markers of one engine, in activation order.
-class RadarMarkers final : public Service {
-public:
-    std::vector<RadarMarker*> markers;
-    static RadarMarkers& of(Engine& e) {
-        if (auto* m = e.findService<RadarMarkers>()) return *m;
-        auto& m = e.addService(std::make_unique<RadarMarkers>());
-        m.markers.reserve(64);
-        return m;
-    }
-};
-}  // namespace
+void RadarMarker::onActivate() { engine().service<RadarMarkers>().markers.push_back(this); }
 
-void RadarMarker::onActivate() { RadarMarkers::of(engine()).markers.push_back(this); }
-
-void RadarMarker::onDeactivate() {
-    if (auto* m = engine().findService<RadarMarkers>()) std::erase(m->markers, this);
-}
+void RadarMarker::onDeactivate() { std::erase(engine().service<RadarMarkers>().markers, this); }
 
 void MinimapRadar::refresh() {
     blips_.clear();
     const Transform* t = target.get();
-    auto* registry = engine().findService<RadarMarkers>();
     if (!t) return;
     const glm::vec3 centre = t->position();
     glm::vec3 f = t->forward();
     f.y = 0.0f;
     heading_ = glm::length(f) > 1e-4f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
-    if (!registry || range <= 0.0f) return;
+    if (range <= 0.0f) return;
     const float scale = mapRadius / range;
     const float turn = rotateWithTarget ? glm::radians(heading_) : 0.0f;
     const float c = std::cos(turn), s = std::sin(turn);
-    for (RadarMarker* m : registry->markers) {
+    for (RadarMarker* m : engine().service<RadarMarkers>().markers) {
         const glm::vec3 d = m->transform().position() - centre;
         // World +X is map right and +Z map up; turning with the target puts its heading up.
         const glm::vec2 local(d.x * c - d.z * s, d.x * s + d.z * c);

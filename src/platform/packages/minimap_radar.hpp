@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/core/component.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/core/transform.hpp"
 
 namespace cb {
@@ -21,6 +22,13 @@ class RadarMarker : public Component {
 
     void onActivate() override;
     void onDeactivate() override;
+};
+
+// The live markers of one engine, in activation order: an engine service.
+class RadarMarkers final : public Service {
+public:
+    RadarMarkers() { markers.reserve(64); }
+    std::vector<RadarMarker*> markers;
 };
 
 struct RadarBlip {

@@ -123,13 +123,10 @@ Tweens::Tweens(Engine& engine) : engine_(engine) {
 Tweens::~Tweens() { engine_.removeSystem(*this); }
 
 Tweens& Tweens::install(Engine& engine) {
-    if (Tweens* t = engine.findService<Tweens>()) return *t;
     Tweens& t = engine.addService(std::make_unique<Tweens>(engine));
     engine.addSystem(t);
     return t;
 }
-
-Tweens& Tweens::of(Engine& engine) { return install(engine); }
 
 void Tweens::moveTo(SceneObject& object, const MoveToOptions& options) {
     Anim a;
@@ -220,11 +217,9 @@ void Tweens::sceneUnloading(Scene& scene) {
 }
 
 namespace tween {
-void moveTo(SceneObject& object, const TweenArgs& args) { Tweens::of(object.scene().engine()).moveTo(object, args); }
-void moveTo(SceneObject& object, const MoveToOptions& options) { Tweens::of(object.scene().engine()).moveTo(object, options); }
-void stop(SceneObject& object) {
-    if (Tweens* t = object.scene().engine().findService<Tweens>()) t->stop(object);
-}
+void moveTo(SceneObject& object, const TweenArgs& args) { object.scene().engine().service<Tweens>().moveTo(object, args); }
+void moveTo(SceneObject& object, const MoveToOptions& options) { object.scene().engine().service<Tweens>().moveTo(object, options); }
+void stop(SceneObject& object) { object.scene().engine().service<Tweens>().stop(object); }
 }  // namespace tween
 
 }  // namespace cb

@@ -70,9 +70,8 @@ public:
     explicit Tweens(Engine& engine);
     ~Tweens() override;
 
+    // Adds the tweens to the engine as a service and a system (the run's installer does).
     static Tweens& install(Engine& engine);
-    // The engine's tweens, installed on first use.
-    static Tweens& of(Engine& engine);
 
     void moveTo(SceneObject& object, const MoveToOptions& options);
     void moveTo(SceneObject& object, const TweenArgs& args) { moveTo(object, MoveToOptions::parse(args)); }

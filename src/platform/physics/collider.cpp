@@ -8,7 +8,9 @@ void Collider::refresh() {
     if (world_) world_->colliderChanged(*this);
 }
 
-void Collider::onActivate() { PhysicsWorld::of(engine()).add(*this); }
+RigidBody* Collider::attachedBody() const { return world_ ? world_->bodyOf(*this) : nullptr; }
+
+void Collider::onActivate() { engine().service<PhysicsWorld>().add(*this); }
 
 void Collider::onDeactivate() {
     if (world_) world_->remove(*this);

@@ -626,13 +626,10 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld& PhysicsWorld::install(Engine& engine, PhysicsSettings settings) {
-    if (PhysicsWorld* w = engine.findService<PhysicsWorld>()) return *w;
     PhysicsWorld& w = engine.addService(std::make_unique<PhysicsWorld>(engine, settings));
     engine.addSystem(w);
     return w;
 }
-
-PhysicsWorld& PhysicsWorld::of(Engine& engine) { return install(engine); }
 
 glm::vec3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
 
@@ -878,12 +875,8 @@ void PhysicsWorld::syncBodyNow(RigidBody& rb) {
     if (!rb.isKinematic()) b->body->activate(true);
 }
 
-}  // namespace cb
-
-namespace cb {
-
-RigidBody* Collider::attachedBody() const {
-    auto* r = static_cast<const PhysicsWorld::Impl::ColliderRec*>(proxy_);
+RigidBody* PhysicsWorld::bodyOf(const Collider& c) const {
+    auto* r = static_cast<const Impl::ColliderRec*>(c.proxy_);
     return r && r->owner ? r->owner->component : nullptr;
 }
 

@@ -39,10 +39,8 @@ public:
     PhysicsWorld(Engine& engine, PhysicsSettings settings = {});
     ~PhysicsWorld() override;
 
-    // Adds a world to the engine as a service and a system.
+    // Adds a world to the engine as a service and a system (the run's installer does).
     static PhysicsWorld& install(Engine& engine, PhysicsSettings settings = {});
-    // The engine's world, installed on first use (tests that build a bare Engine).
-    static PhysicsWorld& of(Engine& engine);
 
     glm::vec3 gravity() const;
     void setGravity(glm::vec3 g);
@@ -69,6 +67,8 @@ public:
     void remove(CarController& car);
     void bodyChanged(RigidBody& body);
     void colliderChanged(Collider& collider);
+    // The rigid body a collider of this world moves with; null for static scenery.
+    RigidBody* bodyOf(const Collider& collider) const;
     // Applies a teleport or velocity change of a body now, outside the step.
     void syncBodyNow(RigidBody& body);
 

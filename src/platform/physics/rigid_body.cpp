@@ -110,7 +110,7 @@ bool RigidBody::isSleeping() const { return body_ && body_->getActivationState()
 
 void RigidBody::wakeUp() { awake(body_); }
 
-void RigidBody::onActivate() { PhysicsWorld::of(engine()).add(*this); }
+void RigidBody::onActivate() { engine().service<PhysicsWorld>().add(*this); }
 
 void RigidBody::onDeactivate() {
     if (world_) world_->remove(*this);

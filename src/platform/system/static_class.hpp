@@ -1,7 +1,7 @@
 #pragma once
 // Classes made only of static members (the analytics log) have no instance to look up. Each can
 // register one stand-in entity whose field and operation table forwards to the statics, so
-// by-name tools (the scenario runner, an inspector) reach the class by its name.
+// by-name tools (today the scenario runner) reach the class by its name.
 #include <string_view>
 
 #include "platform/core/reflection.hpp"

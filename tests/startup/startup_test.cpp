@@ -1,6 +1,5 @@
 #include <fstream>
 
-#include "frontend_fixture.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/sprite.hpp"
 #include "platform/system/file_request.hpp"
@@ -8,6 +7,7 @@
 #include "services/plexo_ads.hpp"
 #include "startup/ads_consent_first_controller.hpp"
 #include "startup/game_id.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
@@ -57,13 +57,13 @@ cb::EngineConfig configIn(const std::filesystem::path& root) {
     return c;
 }
 
-struct StartupTest : fetest::FrontendFixture {
+struct StartupTest : cbtest::EngineFixture {
     std::filesystem::path root;
     cb::Handle<AdsConsentFirstController> controller;
     cb::Handle<cb::SceneObject> splash, unticked, ticked;
 
     explicit StartupTest(const std::string& name = "startup") : StartupTest(freshFolder(name)) {}
-    explicit StartupTest(std::filesystem::path r) : FrontendFixture(configIn(r)), root(std::move(r)) {}
+    explicit StartupTest(std::filesystem::path r) : EngineFixture(configIn(r)), root(std::move(r)) {}
     ~StartupTest() override { std::filesystem::remove_all(root); }
 
     void build(const std::string& gameId) {

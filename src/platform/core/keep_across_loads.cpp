@@ -1,8 +1,8 @@
-#include "scenes/keep_across_loads.hpp"
+#include "platform/core/keep_across_loads.hpp"
 
 #include "platform/core/engine.hpp"
 
-namespace cb::scenes {
+namespace cb {
 
 CB_REGISTER(KeepAcrossLoads, Component) {}
 
@@ -10,4 +10,4 @@ void KeepAcrossLoads::onFirstFrame() {
     engine().keepAcrossLoads(object());
 }
 
-}  // namespace cb::scenes
+}  // namespace cb

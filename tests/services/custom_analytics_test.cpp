@@ -2,14 +2,14 @@
 
 #include <functional>
 
-#include "levelflow_fixture.hpp"
 #include "platform/core/prefs.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
 using cb::game::CustomAnalytics;
 
-struct Analytics : lftest::LevelflowFixture {};
+struct Analytics : cbtest::EngineFixture {};
 
 struct TextCase {
     const char* name;
@@ -42,26 +42,26 @@ TEST_F(Analytics, EveryOperationSendsItsEventAndWritesItsLines) {
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
-        sdk->clearEvents();
+        analytics->clearEvents();
         cb::Logger::instance().clearCapture();
         c.call();
-        EXPECT_EQ(sdk->events(), std::vector<std::string>{c.event});
+        EXPECT_EQ(analytics->events(), std::vector<std::string>{c.event});
         EXPECT_EQ(logTexts(), c.lines);
     }
 }
 
 TEST_F(Analytics, AFailingSdkIsLoggedAndTheCallerGoesOn) {
-    sdk->setFailing(true);
+    analytics->setFailing(true);
     CustomAnalytics::logLevelStarted("GP_Pause", "4");
     const auto lines = logTexts();
     ASSERT_EQ(lines.size(), 2u);  // the first line goes out before the event is sent
     EXPECT_EQ(lines[0], "level  GP_Pause");
     EXPECT_EQ(lines[1].rfind("Analytics: Error in Analytics: ", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find("AnalyticsSdkError"), std::string::npos) << lines[1];
-    EXPECT_TRUE(sdk->events().empty());
-    sdk->setFailing(false);
+    EXPECT_TRUE(analytics->events().empty());
+    analytics->setFailing(false);
     CustomAnalytics::logDesignEvent("after");
-    EXPECT_EQ(sdk->events(), std::vector<std::string>{"after"});
+    EXPECT_EQ(analytics->events(), std::vector<std::string>{"after"});
 }
 
 TEST_F(Analytics, NoSdkServiceIsAFailureToo) {
@@ -73,7 +73,6 @@ TEST_F(Analytics, NoSdkServiceIsAFailureToo) {
 
 TEST_F(Analytics, ConsentValueOfTwoOrMoreIsReadOnce) {
     engine.setPrefs(cb::Prefs::inMemory());
-    CustomAnalytics::ConsentValue = -1;
     EXPECT_EQ(CustomAnalytics::getConsentValue(), 0);  // missing key
     engine.prefs().setInt("ConsentValue", 1);
     EXPECT_EQ(CustomAnalytics::getConsentValue(), 1);
@@ -83,7 +82,6 @@ TEST_F(Analytics, ConsentValueOfTwoOrMoreIsReadOnce) {
     EXPECT_EQ(CustomAnalytics::getConsentValue(), 2);
     engine.prefs().setInt("ConsentValue", 0);
     EXPECT_EQ(CustomAnalytics::getConsentValue(), 2);
-    CustomAnalytics::ConsentValue = -1;
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include <algorithm>
 
-#include "frontend_fixture.hpp"
+#include "platform/core/keep_across_loads.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/ui/button.hpp"
-#include "scenes/keep_across_loads.hpp"
 #include "services/plexo_ads.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
 using cb::game::PlexoAds;
 using Calls = std::vector<std::string>;
 
-struct PlexoAdsTest : fetest::FrontendFixture {
+struct PlexoAdsTest : cbtest::EngineFixture {
     // A build list of four scenes, each with a facade; `index` is loaded and past its first frame.
     PlexoAds& facadeInScene(int index) {
         for (int k = 0; k < 4; ++k)
@@ -120,14 +120,14 @@ TEST_F(PlexoAdsTest, StoreLinksOpenThroughTheApplication) {
     EXPECT_TRUE(logged("MoreApps"));
 }
 
-struct RefusedLinkTest : fetest::FrontendFixture {
+struct RefusedLinkTest : cbtest::EngineFixture {
     static cb::AdSettings badLinks() {
         auto s = cb::AdSettings::defaults();
         s.rateLink = "file:///etc/passwd";
         s.moreGamesLink = "-o http://example.org";
         return s;
     }
-    RefusedLinkTest() : FrontendFixture({}, badLinks()) {}
+    RefusedLinkTest() : EngineFixture({}, badLinks()) {}
 };
 
 TEST_F(RefusedLinkTest, LinksOtherThanHttpAreNotOpened) {
@@ -143,7 +143,7 @@ TEST_F(PlexoAdsTest, ALaterScenesOwnFacadeGivesWayToTheKeptOne) {
     engine.addScene("First", [](cb::Scene& s) {
         cb::SceneObject& o = s.createObject("Ads");
         o.addComponent<PlexoAds>();
-        o.addComponent<cb::scenes::KeepAcrossLoads>();
+        o.addComponent<cb::KeepAcrossLoads>();
     });
     cb::Handle<cb::SceneObject> second;
     engine.addScene("Second", [&](cb::Scene& s) {

@@ -4,7 +4,7 @@
 
 #include "platform/core/entity.hpp"
 
-namespace cb::game {
+namespace cb {
 
 template <class T> T& need(T* p, const char* what) {
     if (!p) throw MissingReference(std::string("missing reference: ") + what);
@@ -18,4 +18,4 @@ template <class V> auto& entry(V& list, long long k, const char* what) {
     return list[static_cast<std::size_t>(k)];
 }
 
-}  // namespace cb::game
+}  // namespace cb

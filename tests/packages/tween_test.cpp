@@ -1,9 +1,12 @@
 // The tween package: staggered move-to animations, stop, and the easing curves.
+#include <utility>
+#include <vector>
+
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/tween.hpp"
 #include "support/engine_fixture.hpp"
 
-namespace physicstest {
+namespace packagestest {
 
 struct TweenTest : cbtest::EngineFixture {
     std::vector<cb::SceneObject*> buttons;
@@ -46,7 +49,7 @@ TEST_F(TweenTest, StaggeredDelaysStartEachSlideInTurnAndEndExactlyOnTarget) {
     EXPECT_NE(y(2), 590.9999f);
     seconds(0.5);
     EXPECT_EQ(y(2), -24.0f);
-    EXPECT_EQ(cb::Tweens::of(engine).count(), 0);
+    EXPECT_EQ(engine.service<cb::Tweens>().count(), 0);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(buttons[k]->transform().localPosition().x, 10.0f * k) << "only y is animated";
         EXPECT_EQ(buttons[k]->transform().localPosition().z, 0.0f);
@@ -57,7 +60,7 @@ TEST_F(TweenTest, StopEndsRunningAndWaitingAnimationsLeavingObjectsWhereTheyStan
     build(3);
     slideIn({0, 0.7, 1.2});
     seconds(1.0);  // the second is part-way, the third still waits
-    auto& tweens = cb::Tweens::of(engine);
+    auto& tweens = engine.service<cb::Tweens>();
     EXPECT_EQ(tweens.count(*buttons[1]), 1);
     EXPECT_EQ(tweens.count(*buttons[2]), 1);
     const float partWay = y(1);
@@ -78,9 +81,9 @@ TEST_F(TweenTest, StopEndsRunningAndWaitingAnimationsLeavingObjectsWhereTheyStan
 }
 
 TEST_F(TweenTest, EaseOutElasticOvershootsThenSettlesOnTheTarget) {
-    float peak = 0.0f;
-    for (int k = 1; k < 100; ++k) peak = std::max(peak, cb::easeValue(cb::Ease::EaseOutElastic, k / 100.0f));
-    EXPECT_GT(peak, 1.2f);
+    // 2^(-10 t) sin((10 t - 0.75) 2 pi / 3) + 1 at the points where it is a round number.
+    for (auto [t, eased] : std::vector<std::pair<float, float>>{{0.1f, 1.25f}, {0.2f, 1.125f}, {0.3f, 0.875f}, {0.5f, 1.015625f}})
+        EXPECT_NEAR(cb::easeValue(cb::Ease::EaseOutElastic, t), eased, 1e-5f) << t;
     EXPECT_NEAR(cb::easeValue(cb::Ease::EaseOutElastic, 0.9f), 1.0f, 0.01f) << "settled by the end";
 
     // A button dropping from above goes below the line, comes back, and stops exactly on it.
@@ -125,4 +128,4 @@ TEST_F(TweenTest, WorldMovesAndBadOptionsAreLoggedAndSkipped) {
     EXPECT_EQ(buttons[0]->transform().position().x, 0.0f);
 }
 
-}  // namespace physicstest
+}  // namespace packagestest

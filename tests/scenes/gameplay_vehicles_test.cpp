@@ -7,16 +7,16 @@
 
 #include "levelflow/game_manager_kw3.hpp"
 #include "levelflow/progress_keys.hpp"
-#include "levelflow_fixture.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "scenes/scene_list.hpp"
+#include "support/engine_fixture.hpp"
 
 namespace {
 
 using cb::game::GameManager_KW3;
 
-struct GameplayVehicles : lftest::LevelflowFixture {
+struct GameplayVehicles : cbtest::EngineFixture {
     GameManager_KW3* gm = nullptr;
 
     GameplayVehicles() { engine.addScene("GamePlay", cb::scenes::buildGameplay); }

@@ -9,7 +9,7 @@
 #include "platform/ui/canvas.hpp"
 #include "support/engine_fixture.hpp"
 
-namespace physicstest {
+namespace packagestest {
 
 struct PackagesTest : cbtest::EngineFixture {
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
@@ -168,4 +168,4 @@ TEST_F(PackagesTest, RadarListsMarkersAroundItsTargetInMapCoordinates) {
     EXPECT_NEAR(radar->targetHeading(), 90.0f, 1e-3f);
 }
 
-}  // namespace physicstest
+}  // namespace packagestest

@@ -1,9 +1,9 @@
 #pragma once
-// Scene set-up: moves its root object into the scene that outlives loads, once the object is live.
+// Moves its root object into the scene that outlives loads, once the object is live.
 // The start-up and menu scenes put their ads facade on such an object, so one facade serves all.
 #include "platform/core/component.hpp"
 
-namespace cb::scenes {
+namespace cb {
 
 class KeepAcrossLoads : public Component {
     CB_CLASS(KeepAcrossLoads)
@@ -11,4 +11,4 @@ class KeepAcrossLoads : public Component {
     void onFirstFrame() override;
 };
 
-}  // namespace cb::scenes
+}  // namespace cb
