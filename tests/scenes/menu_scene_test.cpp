@@ -1,4 +1,4 @@
-#include "frontend/frontend_fixture.hpp"
+#include "support/engine_fixture.hpp"
 #include "frontend/tweening.hpp"
 #include "frontend/tweening1.hpp"
 #include "platform/core/engine.hpp"
@@ -8,7 +8,7 @@ namespace {
 
 // The editor's positions are where the first slide-in starts, so they must be the lines that a
 // closed panel parks its buttons on: otherwise the first opening looks unlike every later one.
-struct MenuScene : fetest::FrontendFixture {};
+struct MenuScene : cbtest::EngineFixture {};
 
 TEST_F(MenuScene, PanelButtonsWaitOnTheirSlidesStartLines) {
     start(cb::scenes::buildMenu, "GUI");

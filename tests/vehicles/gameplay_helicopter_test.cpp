@@ -20,11 +20,9 @@ using cb::game::GameManager_KW3;
 using cb::game::HelicopterController;
 
 struct GameplayHelicopter : cbtest::EngineFixture {
-    cb::AnalyticsSdk* sdk = nullptr;
     GameManager_KW3* gm = nullptr;
 
     GameplayHelicopter() {
-        sdk = &engine.addService(std::make_unique<cb::AnalyticsSdk>(std::filesystem::path{}));
         engine.addScene("GamePlay", cb::scenes::buildGameplay);
     }
     void play(int level) {
@@ -46,7 +44,7 @@ struct GameplayHelicopter : cbtest::EngineFixture {
         gm->timeCheck = true;
     }
     HelicopterController& heli() const { return *gm->plane->getComponent<HelicopterController>(); }
-    long successes() const { return std::count(sdk->events().begin(), sdk->events().end(), "GP_Success8"); }
+    long successes() const { return std::count(analytics->events().begin(), analytics->events().end(), "GP_Success8"); }
 };
 
 // The model builder hangs the blades under these names; the spinners turn exactly these objects.
