@@ -109,3 +109,13 @@ TEST_F(Reflection, OverloadsDifferByArgumentCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second class under a taken name would borrow the first one's table.
+TEST(ReflectionDeath, ASecondClassUnderATakenNameStopsTheProgram) {
+    EXPECT_DEATH(cb::registerType(std::make_unique<cb::TypeInfo>("Tabled", nullptr)),
+                 "class name registered twice: Tabled");
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "platform/core/reflection.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace cb {
@@ -90,6 +92,12 @@ const TypeInfo& registerType(std::unique_ptr<TypeInfo> info) {
     auto& t = types();
     std::string name = info->name();
     auto [it, fresh] = t.emplace(name, std::move(info));
+    // Two classes under one name would share one table, and by-name calls would then run on the
+    // wrong class: a build fault, so it stops every program at start-up, tests included.
+    if (!fresh) {
+        std::fprintf(stderr, "class name registered twice: %s\n", name.c_str());
+        std::abort();
+    }
     return *it->second;
 }
 
