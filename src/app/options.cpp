@@ -1,5 +1,6 @@
 #include "app/options.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -17,7 +18,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--frames", frames, "headless: run this many frames, then exit")->check(CLI::Range(0L, 1L << 40, "a frame count"));
     cli.add_option("--data-dir", dataDir, "user data folder (progress, log, analytics)");
     cli.add_option("--scene", out.scene, "start in this scene instead of build index 0");
-    cli.add_option("--dt", out.dt, "headless frame duration in seconds")->check(CLI::Range(1e-6, 1.0));
+    CLI::Option* dt = cli.add_option("--dt", out.dt, "headless frame duration in seconds")->check(CLI::Range(1e-6, 1.0));
     cli.add_option("--scenario", out.scenario, "run a scenario script (- reads standard input)");
     try {
         cli.parse(argc, argv);
@@ -32,6 +33,24 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         std::fprintf(stderr, "cellblock: %s (try --help)\n", what.c_str());
         return 2;
     }
+    // Values the parser lets through but that would run a wrong game without a word.
+    auto refuse = [](const std::string& why) {
+        std::fprintf(stderr, "cellblock: %s\n", why.c_str());
+        return 2;
+    };
+    // NaN passes any range check, and a clock that adds NaN never moves.
+    if (!std::isfinite(out.dt)) {
+        const std::string given = dt->results().empty() ? std::string() : dt->results().back();
+        return refuse("--dt: " + given + " is not a number of seconds");
+    }
+    if (cli.count("--scenario") && out.scenario.empty())
+        return refuse("--scenario: the name is empty; use - for standard input");
+    std::error_code ec;
+    if (!out.scenario.empty() && out.scenario != "-" && std::filesystem::is_directory(out.scenario, ec))
+        return refuse("--scenario: " + out.scenario.string() + " is a folder, not a script");
+    if (cli.count("--data-dir") && dataDir.empty())
+        return refuse("--data-dir: the name is empty; leave the option out for the usual folder");
+    if (cli.count("--scene") && out.scene.empty()) return refuse("--scene: the name is empty");
     if (frames >= 0) out.frames = frames;
     if (!dataDir.empty()) {
         out.dataDir = dataDir;

@@ -41,8 +41,9 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& dir) {
 
 std::string pictureLocation(Platform platform, const std::filesystem::path& dataDir, std::string_view gameId,
                             std::string_view fileName) {
-    std::string out = platform == Platform::Phone ? std::string() : std::string("file:///");
-    out += absoluteFolder(dataDir).string();
+    const std::string folder = absoluteFolder(dataDir).string();
+    // A file address decodes percent escapes, so a folder named "50%off" must be escaped to survive.
+    std::string out = platform == Platform::Phone ? folder : "file:///" + escapeForFileAddress(folder);
     out += '/';
     out += gameId;
     out += fileName;
@@ -133,6 +134,11 @@ Routine AdsConsentFirstController::loadPicture(std::string where, Handle<SceneOb
     const std::string error = refusal.empty() ? request->error() : refusal;
     if (!error.empty()) {
         log::warning("filenotfound" + error);
+        co_return;
+    }
+    // Refused from its header: decoding a huge picture would take gigabytes before failing.
+    if (const std::string refused = Texture::sizeRefusal(request->bytes()); !refused.empty()) {
+        log::warning("filenotfound" + where + ": " + refused);
         co_return;
     }
     picture->decode(request->bytes());

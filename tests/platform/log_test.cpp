@@ -58,4 +58,24 @@ TEST_F(LogFile, RotationKeepsTheFileBounded) {
     EXPECT_EQ(fs::file_size(dir / "cellblock.log"), 0u);
 }
 
+TEST_F(LogFile, RotationThatCannotMoveTheFileKeepsEveryLineAndSaysSoOnce) {
+    auto& log = cb::Logger::instance();
+    fs::create_directories(dir / "cellblock.log.1");  // the older file's name is taken by a folder
+    log.openFile(dir, 4096);
+    for (int k = 0; k < 500; ++k) cb::log::infof("line {}", k);
+    log.closeFile();
+    std::ifstream in(dir / "cellblock.log");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find("[info] line 0\n"), std::string::npos);
+    EXPECT_NE(all.find("[info] line 499\n"), std::string::npos);
+    int warnings = 0;
+    for (const auto& l : log.lines())
+        if (l.level == cb::LogLevel::Warning) {
+            ++warnings;
+            EXPECT_NE(l.text.find("cellblock.log.1"), std::string::npos) << l.text;
+        }
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(fs::is_directory(dir / "cellblock.log.1"));
+}
+
 }  // namespace

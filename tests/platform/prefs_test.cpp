@@ -316,6 +316,86 @@ TEST_F(PrefsTest, DamagedStoreIsKeptAsideAndDefaultsAreUsed) {
     }
 }
 
+// What is not damage (a busy file, a failing read, a folder that cannot be written, something that is
+// not a file) never moves the player's file aside; where the file can still be read, it is.
+TEST_F(PrefsTest, AnErrorThatIsNotDamageLeavesThePlayersFileWhereItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir)> plant;
+        bool readable;       // the saved value still reads back
+        const char* logged;  // a part of the one problem line
+    };
+    sqlite3* holder = nullptr;  // another program's connection, for the busy case
+    const std::vector<Case> cases = {
+        {"busy: another program holds the store exclusively",
+         [&](const fs::path& d) {
+             ASSERT_EQ(sqlite3_open((d / "prefs.db").c_str(), &holder), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         false, "locked"},
+        {"the first read fails with an I/O error",
+         [](const fs::path& d) {
+             fs::remove(d / "prefs.db");
+             fs::create_symlink("/proc/self/mem", d / "prefs.db");  // reading from its start fails with EIO
+         },
+         false, "Input/output error"},
+        {"a folder where prefs.lock goes", [](const fs::path& d) { fs::create_directories(d / "prefs.lock"); }, true,
+         "nothing will be saved"},
+        // Two ways a folder the player cannot write shows to SQLite, which root would not see:
+        // its -shm opens for reading only, or cannot be made at all.
+        {"a folder where prefs.db-shm goes", [](const fs::path& d) { fs::create_directories(d / "prefs.db-shm"); }, true,
+         "nothing will be saved"},
+        {"a dangling link where prefs.db-shm goes",
+         [](const fs::path& d) { fs::create_symlink(d / "missing" / "shm", d / "prefs.db-shm"); }, true,
+         "nothing will be saved"},
+        {"a damaged store beside a folder where prefs.lock goes",
+         [](const fs::path& d) {
+             writeBytes(d / "prefs.db", std::string(4096, '#'));
+             fs::create_directories(d / "prefs.lock");
+         },
+         false, "not a database"},
+        {"a folder in place of prefs.db",
+         [](const fs::path& d) {
+             fs::remove(d / "prefs.db");
+             fs::create_directories(d / "prefs.db");
+         },
+         false, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = dir_ / fmt::format("case{}", &c - cases.data());
+        {
+            auto p = Prefs::open(dir);
+            p->setInt("LevelLock", 5);
+        }
+        fs::remove(dir / "prefs.lock");
+        c.plant(dir);
+        const auto type = fs::symlink_status(dir / "prefs.db").type();
+        const std::string bytes = type == fs::file_type::regular ? readBytes(dir / "prefs.db") : "";
+        Logger::instance().clearCapture();
+        {
+            auto p = Prefs::open(dir);
+            EXPECT_EQ(p->getInt("LevelLock"), c.readable ? 5 : 0);
+            int problems = 0;
+            for (const auto& line : Logger::instance().lines()) problems += line.level != LogLevel::Info;
+            EXPECT_EQ(problems, 1);
+            EXPECT_TRUE(loggedProblem({c.logged}));
+            // A change is kept for the session and said to be unsaved, never written behind the player's back.
+            Logger::instance().clearCapture();
+            p->setInt("LevelLock", 6);
+            EXPECT_EQ(p->getInt("LevelLock"), 6);
+            ASSERT_FALSE(Logger::instance().lines().empty());
+            EXPECT_NE(Logger::instance().lines().back().text.find("changed for this session only"), std::string::npos);
+        }
+        if (holder) sqlite3_close(holder);
+        holder = nullptr;
+        EXPECT_TRUE(keptCopies(dir).empty());
+        EXPECT_EQ(fs::symlink_status(dir / "prefs.db").type(), type);
+        if (!bytes.empty()) EXPECT_EQ(readBytes(dir / "prefs.db"), bytes);
+    }
+}
+
 TEST_F(PrefsTest, RepeatedDamageNeverOverwritesAnEarlierCopy) {
     fs::create_directories(dir_);
     for (const char* junk : {"first junk", "second junk", "third junk"}) {

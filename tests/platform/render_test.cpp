@@ -33,6 +33,30 @@ Bytes encode(bool jpeg) {
     return buf;
 }
 
+// A JPEG that is only its header, declaring WIDTH x HEIGHT: the pixels would never fit.
+Bytes jpegHeader(int width, int height) {
+    Bytes b = {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    const Bytes frame = {0xff, 0xc0, 0x00, 0x11, 0x08, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+                         static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+    b.insert(b.end(), frame.begin(), frame.end());
+    b.resize(b.size() + 4096, 0x55);
+    return b;
+}
+
+// A PNG whose IHDR declares WIDTH x HEIGHT (32-bit sides).
+Bytes pngHeader(std::uint32_t width, std::uint32_t height) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    b.resize(b.size() + 4096, 0);
+    return b;
+}
+
+Bytes cut(Bytes b, std::size_t n) {
+    b.resize(n);
+    return b;
+}
+
 struct TextureTest : cbtest::EngineFixture {};
 
 TEST_F(TextureTest, DecodesPngPixelsExactly) {
@@ -58,11 +82,15 @@ TEST_F(TextureTest, BrokenPictureIsAnErrorAndKeepsTheOldPixels) {
     struct Case {
         const char* what;
         Bytes bytes;
+        const char* why = "";  // a part of the error after the common start
     } cases[] = {
         {"garbage", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', 0, 1, 2, 3}},
         {"truncated png", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
         {"empty", Bytes{}},
         {"png signature only", Bytes(png.begin(), png.begin() + 8)},
+        // Refused from the header alone, before the decoder could ask for the memory.
+        {"jpeg header of 12000x12000", jpegHeader(12000, 12000), "12000x12000 pixels refused"},
+        {"png header of 3x2000000000", pngHeader(3, 2000000000), "3x2000000000 pixels refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,10 +101,51 @@ TEST_F(TextureTest, BrokenPictureIsAnErrorAndKeepsTheOldPixels) {
         cb::Logger::instance().clearCapture();
         EXPECT_FALSE(tex.decode(c.bytes));
         EXPECT_TRUE(loggedPart("Texture 'Splash': cannot decode picture"));
+        EXPECT_TRUE(loggedPart(c.why));
         EXPECT_EQ(cb::Logger::instance().lines().back().level, cb::LogLevel::Error);
         EXPECT_EQ(tex.pixels(), before);
         EXPECT_EQ(tex.width(), 4);
         EXPECT_EQ(tex.revision(), revision);
+    }
+}
+
+TEST_F(TextureTest, TheSizeComesFromTheHeaderAndAPicturePastTheCapsIsRefused) {
+    Bytes segmentsFirst = jpegHeader(640, 480);  // comment and table segments before the frame
+    const Bytes extra = {0xff, 0xfe, 0x00, 0x05, 'h', 'i', '!', 0xff, 0xdb, 0x00, 0x03, 0x00};
+    segmentsFirst.insert(segmentsFirst.begin() + 2, extra.begin(), extra.end());
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::optional<cb::PictureSize> size;
+        std::string refusal;  // a part of it; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"encoded png", encode(false), cb::PictureSize{3, 2}, ""},
+        {"encoded jpeg", encode(true), cb::PictureSize{3, 2}, ""},
+        {"jpeg with segments before the frame", segmentsFirst, cb::PictureSize{640, 480}, ""},
+        {"jpeg at both caps", jpegHeader(8192, 4096), cb::PictureSize{8192, 4096}, ""},
+        {"jpeg one past a side", jpegHeader(8193, 16), cb::PictureSize{8193, 16}, "8193x16 pixels refused: more than 8192 on a side"},
+        {"jpeg past the pixel budget", jpegHeader(8192, 4097), cb::PictureSize{8192, 4097}, "more than 33554432 pixels"},
+        {"png of 12000x12000", pngHeader(12000, 12000), cb::PictureSize{12000, 12000}, "12000x12000 pixels refused"},
+        {"png side past 31 bits", pngHeader(0x80000000u, 1), std::nullopt, ""},
+        {"jpeg of zero height", jpegHeader(100, 0), std::nullopt, ""},
+        {"jpeg cut inside its frame", cut(jpegHeader(100, 100), 26), std::nullopt, ""},
+        {"png cut before its sides", cut(encode(false), 20), std::nullopt, ""},
+        {"not a picture", Bytes(64, 'x'), std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto size = cb::Texture::headerSize(c.bytes);
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (size) {
+            EXPECT_EQ(size->width, c.size->width);
+            EXPECT_EQ(size->height, c.size->height);
+        }
+        const std::string refusal = cb::Texture::sizeRefusal(c.bytes);
+        if (c.refusal.empty())
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
     }
 }
 

@@ -132,6 +132,41 @@ TEST(AdSettings, ReadsTheTableAndFallsBackForWhatIsDamaged) {
     }
 }
 
+TEST(AdSettings, HostileTextIsRefusedByItsShapeAndNeverEchoedWhole) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    std::string accented = "a";
+    for (int k = 0; k < 30; ++k) accented += "\xc3\xa9";  // the 40-byte cut falls inside a character
+    struct Case {
+        std::string text;
+        std::string error;  // a part of it; empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {R"({"placements": {"0": {"type": )" + nested(20000) + "}}}", "nested deeper than 16 levels"},
+        {R"({"unused": )" + nested(15) + "}", ""},
+        {R"({"unused": )" + nested(16) + "}", "nested deeper than 16 levels"},
+        {"{" + std::string(cb::AdSettings::kMaxBytes, ' ') + "}", "larger than 65536 bytes"},
+        {R"({"placements": {"0": {"type": ")" + std::string(1000, 'x') + R"("}}})",
+         R"(placement 0: unknown ad type "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"...)"},
+        {R"({"placements": {"0": {"size": ")" + accented + R"("}}})", "placement 0: unknown ad size \"a"},
+        {R"({"placements": {"0": {"corner": {"a": [1, 2]}}}})", "unknown screen corner (an object, not a text)"},
+        {R"({"placements": {")" + std::string(1000, '9') + R"(": {}}})", "placement index \"9999"},
+    };
+    const cb::AdSettings d = cb::AdSettings::defaults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        std::string error;
+        cb::AdSettings r;
+        ASSERT_NO_THROW(r = cb::AdSettings::parse(c.text, error));
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_LT(error.size(), 120u) << error;
+            EXPECT_EQ(r.placements, d.placements);
+        }
+    }
+}
+
 TEST(AdSettings, AMissingFileGivesDefaultsAndTheShippedFileLoadsCleanly) {
     cb::Logger::instance().setEcho(false);
     cb::Logger::instance().clearCapture();

@@ -28,9 +28,14 @@ TEST(FileRequest, ReadsAPlainPathAndAFileAddressWithEscapes) {
     {
         cb::FileRequest abandoned((dir.path / "a b.jpg").string());  // destroyed while it may still be reading
     }
+    // A folder whose name looks like escapes itself reads back only when escaped.
+    const fs::path odd = dir.path / "50%41 off #?%";
+    fs::create_directories(odd);
+    writeFile(odd / "a b.jpg", bytes);
     for (const std::string& location : {(dir.path / "a b.jpg").string(), "file://" + dir.path.string() + "/a%20b.jpg",
                                         "file://localhost" + dir.path.string() + "/a%20b.jpg",
-                                        "file:///" + dir.path.string() + "/a b.jpg"}) {
+                                        "file:///" + dir.path.string() + "/a b.jpg",
+                                        "file://" + cb::escapeForFileAddress((odd / "a b.jpg").string())}) {
         cb::FileRequest r(location);
         ASSERT_TRUE(r.wait(10s)) << location;
         EXPECT_TRUE(r.done());

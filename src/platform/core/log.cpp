@@ -25,6 +25,10 @@ Logger& Logger::instance() {
 
 void Logger::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(mutex_);
+    writeLocked(level, text);
+}
+
+void Logger::writeLocked(LogLevel level, std::string_view text) {
     if (level == LogLevel::Error) ++errors_;
     if (lines_.size() >= kCaptureLimit) lines_.pop_front();
     lines_.push_back({level, std::string(text)});
@@ -45,9 +49,22 @@ void Logger::openFile(const std::filesystem::path& dir, std::uintmax_t maxBytes)
     filePath_ = dir / "cellblock.log";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    written_ = std::filesystem::exists(filePath_, ec) ? std::filesystem::file_size(filePath_, ec) : 0;
+    rotating_ = true;
+    const auto type = std::filesystem::status(filePath_, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) {
+        // Opening a FIFO for writing blocks until someone reads it; a folder cannot be a log.
+        writeLocked(LogLevel::Warning,
+                    fmt::format("log: {} is not a regular file; this session logs to the terminal only", filePath_.string()));
+        return;
+    }
+    written_ = type == std::filesystem::file_type::regular ? std::filesystem::file_size(filePath_, ec) : 0;
     if (ec) written_ = 0;
     file_.open(filePath_, std::ios::app);
+    if (!file_.is_open()) {
+        writeLocked(LogLevel::Warning,
+                    fmt::format("log: cannot open {} for writing; this session logs to the terminal only", filePath_.string()));
+        return;
+    }
     rotateIfNeeded();
 }
 
@@ -57,11 +74,20 @@ void Logger::closeFile() {
 }
 
 void Logger::rotateIfNeeded() {
-    if (written_ < maxBytes_) return;
+    if (written_ < maxBytes_ || !rotating_) return;
     // Keep one older file: the log never holds more than about twice maxBytes.
     file_.close();
     std::error_code ec;
-    std::filesystem::rename(filePath_, std::filesystem::path(filePath_) += ".1", ec);
+    const auto older = std::filesystem::path(filePath_) += ".1";
+    std::filesystem::rename(filePath_, older, ec);
+    if (ec) {
+        // Starting afresh now would throw away the only copy: keep appending, past the cap, and say so.
+        rotating_ = false;
+        file_.open(filePath_, std::ios::app);
+        writeLocked(LogLevel::Warning, fmt::format("log: cannot move {} to {} ({}); keeping it whole and growing this session",
+                                                   filePath_.string(), older.string(), ec.message()));
+        return;
+    }
     file_.open(filePath_, std::ios::trunc);
     written_ = 0;
 }

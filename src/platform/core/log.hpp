@@ -29,6 +29,8 @@ public:
     void error(std::string_view text) { write(LogLevel::Error, text); }
 
     // Opens DIR/cellblock.log; a file already over maxBytes is moved to cellblock.log.1 first.
+    // When that move fails the log is kept and grows (one warning); anything at cellblock.log that
+    // is not a regular file is left alone and the session logs to stderr only.
     void openFile(const std::filesystem::path& dir, std::uintmax_t maxBytes = 2u << 20);
     void closeFile();
     void setEcho(bool toStderr) { echo_ = toStderr; }
@@ -40,6 +42,7 @@ public:
     std::size_t errorCount() const { return errors_; }
 
 private:
+    void writeLocked(LogLevel level, std::string_view text);
     void rotateIfNeeded();
 
     std::mutex mutex_;
@@ -47,6 +50,7 @@ private:
     std::filesystem::path filePath_;
     std::uintmax_t maxBytes_ = 2u << 20;
     std::uintmax_t written_ = 0;
+    bool rotating_ = true;  // off once a rotation failed, until the next openFile
     std::deque<LogLine> lines_;
     std::size_t errors_ = 0;
     bool echo_ = true;

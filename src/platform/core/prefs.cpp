@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -35,6 +35,7 @@ enum class Verdict { Ok, Damaged, Failed };
 struct Check {
     Verdict verdict = Verdict::Ok;
     std::string reason;
+    int code = SQLITE_OK;  // SQLite's, when it gave the verdict
 };
 
 // Thrown inside load() so open() can tell a broken file from a broken disk.
@@ -75,18 +76,43 @@ bool isDamage(int code) {
 
 Check fromSqlite(sqlite3* db, int code, std::string_view what) {
     std::string reason = fmt::format("{}: {}", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    return {isDamage(code) ? Verdict::Damaged : Verdict::Failed, std::move(reason)};
+    return {isDamage(code) ? Verdict::Damaged : Verdict::Failed, std::move(reason), code};
+}
+
+// Anything else under the name (a FIFO would block the first read, a folder is no store) is
+// neither opened nor moved: it is not the player's file.
+bool isRegularFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::status(p, ec));
 }
 
 // SQLite happily treats an empty file as a new database, so the game's own files are checked first.
+// A read that fails is not damage: only bytes that were read can show it.
 Check checkHeader(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {Verdict::Failed, "cannot be read"};
+    // Non-blocking and checked after opening, so a FIFO swapped in meanwhile cannot hang the start.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {Verdict::Failed, fmt::format("cannot be read: {}", std::strerror(errno))};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {Verdict::Failed, "not a regular file"};
+    }
     char header[100];
-    in.read(header, sizeof header);
-    const auto got = in.gcount();
+    std::size_t got = 0;
+    while (got < sizeof header) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return {Verdict::Failed, fmt::format("cannot be read: {}", std::strerror(err))};
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     if (got == 0) return {Verdict::Damaged, "empty file"};
-    if (got < static_cast<std::streamsize>(sizeof header)) return {Verdict::Damaged, "shorter than a database header"};
+    if (got < sizeof header) return {Verdict::Damaged, "shorter than a database header"};
     if (std::memcmp(header, "SQLite format 3", 16) != 0) return {Verdict::Damaged, "not a database"};
     return {};
 }
@@ -183,13 +209,13 @@ std::string lockHolder(int fd) {
     return pid;
 }
 
-// Returns the held lock, or -1 (logged) when the folder cannot hold one. Throws when another copy holds it.
-int takeLock(const fs::path& dir) {
+// Returns the held lock, or -1 with `problem` set when the folder cannot hold one (it cannot be
+// written, or something else stands at the lock's name). Throws when another copy holds it.
+int takeLock(const fs::path& dir, std::string& problem) {
     const fs::path path = dir / "prefs.lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
-        log::errorf("prefs: cannot open {}: {}; settings will not be saved this session", path.string(),
-                    std::strerror(errno));
+        problem = fmt::format("cannot open {}: {}", path.string(), std::strerror(errno));
         return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -212,6 +238,27 @@ int takeLock(const fs::path& dir) {
     return fd;
 }
 
+template <class Read> Check reading(Read&& read) {
+    try {
+        read();
+    } catch (const StoreError& e) {
+        return {isDamage(e.code) ? Verdict::Damaged : Verdict::Failed, "reading: " + e.message, e.code};
+    }
+    return {};
+}
+
+// For sqlite3_open_v2 with SQLITE_OPEN_URI: a path may hold '%', '?' or '#'.
+std::string sqliteUri(const fs::path& file, std::string_view query) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#')
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else
+            uri += c;
+    }
+    return uri + "?" + std::string(query);
+}
+
 }  // namespace
 
 std::unique_ptr<Prefs> Prefs::inMemory() { return std::unique_ptr<Prefs>(new Prefs()); }
@@ -219,28 +266,27 @@ std::unique_ptr<Prefs> Prefs::inMemory() { return std::unique_ptr<Prefs>(new Pre
 std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
     std::unique_ptr<Prefs> p(new Prefs());
     p->file_ = dir / "prefs.db";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        log::errorf("prefs: cannot create {}: {}; settings will not be saved this session", dir.string(),
-                    ec.message());
-        return p;
-    }
-    p->lockFd_ = takeLock(dir);
-    if (p->lockFd_ < 0) return p;
-
     const fs::path& file = p->file_;
-    auto dropStore = [&] {
-        sqlite3_close(p->db_);
-        p->db_ = nullptr;
-        p->ints_.clear();
-        p->texts_.clear();
-    };
     auto giveUp = [&](std::string_view why) {
         log::errorf("prefs: cannot use {}: {}; settings will not be saved this session", file.string(), why);
-        dropStore();
+        p->dropStore();
+        p->unsaved_ = fmt::format("{} cannot be used", file.string());
         return std::move(p);
     };
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return giveUp(fmt::format("cannot create {}: {}", dir.string(), ec.message()));
+    if (present(file) && !isRegularFile(file)) return giveUp("not a regular file; it was left as it is");
+
+    std::string lockProblem;
+    p->lockFd_ = takeLock(dir, lockProblem);
+    // Without the lock nothing may be written or moved, but the saved progress still counts.
+    if (p->lockFd_ < 0) {
+        if (!present(file)) return giveUp(lockProblem);
+        p->openReadOnly(lockProblem);
+        return p;
+    }
+
     auto openAndLoad = [&]() -> Check {
         int rc = sqlite3_open_v2(file.c_str(), &p->db_, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) return fromSqlite(p->db_, rc, "open");
@@ -251,12 +297,11 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
         if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, kSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fromSqlite(p->db_, rc, "setup");
-        try {
-            p->load();
-        } catch (const StoreError& e) {
-            return {isDamage(e.code) ? Verdict::Damaged : Verdict::Failed, "reading: " + e.message};
-        }
-        return {};
+        // Reads can work where writes cannot (a folder the player may not write): find out now,
+        // not at the first lost write.
+        rc = sqlite3_exec(p->db_, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fromSqlite(p->db_, rc, "trying a write");
+        return reading([&] { p->load(); });
     };
 
     if (!present(file)) {
@@ -275,7 +320,7 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
     Check c = checkHeader(file);
     if (c.verdict == Verdict::Ok) c = openAndLoad();
     if (c.verdict == Verdict::Damaged) {
-        dropStore();
+        p->dropStore();
         fs::path kept;
         if (!moveAside(file, kept)) return giveUp(c.reason);
         log::warningf("prefs: {} is damaged ({}); kept it as {} and started from defaults", file.string(), c.reason,
@@ -283,8 +328,53 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
         if (std::string err = createFresh(file); !err.empty()) return giveUp(err);
         c = openAndLoad();
     }
+    if (c.verdict == Verdict::Failed && present(file)) {
+        // Not damage (the folder refuses writes, a file is busy, the disk failed): the file stays
+        // where it is, and is read without writing if that still works.
+        p->dropStore();
+        p->openReadOnly(c.reason);
+        return p;
+    }
     if (c.verdict != Verdict::Ok) return giveUp(c.reason);
     return p;
+}
+
+void Prefs::openReadOnly(std::string_view why) {
+    auto openWith = [&](const std::string& name, int flags) -> Check {
+        int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) return fromSqlite(db_, rc, "open");
+        sqlite3_busy_timeout(db_, 2000);
+        Check c = quickCheck(db_);
+        return c.verdict == Verdict::Ok ? reading([&] { load(); }) : c;
+    };
+    Check c = checkHeader(file_);
+    if (c.verdict == Verdict::Ok) c = openWith(file_.string(), SQLITE_OPEN_READONLY);
+    if ((c.code & 0xff) == SQLITE_CANTOPEN || (c.code & 0xff) == SQLITE_READONLY) {
+        // A WAL store read without write access to its folder cannot make its -shm file; with no
+        // -wal beside it the main file holds everything, and reading it as unchanging is exact.
+        dropStore();
+        c = openWith(sqliteUri(file_, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    // Everything is in memory now; the connection would only hold the file open.
+    sqlite3_close(db_);
+    db_ = nullptr;
+    unsaved_ = fmt::format("{} is read-only this session", file_.string());
+    if (c.verdict != Verdict::Ok) {
+        dropStore();
+        unsaved_ = fmt::format("{} cannot be used", file_.string());
+        const std::string also = c.reason == why ? std::string() : "; reading it without writing failed too: " + c.reason;
+        log::errorf("prefs: cannot use {}: {}{}; settings will not be saved this session", file_.string(), why, also);
+        return;
+    }
+    log::warningf("prefs: {} cannot be written ({}): saved progress was read, but nothing will be saved this session",
+                  file_.string(), why);
+}
+
+void Prefs::dropStore() {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    ints_.clear();
+    texts_.clear();
 }
 
 Prefs::~Prefs() {
@@ -333,19 +423,29 @@ std::string Prefs::getText(std::string_view key) const {
 bool Prefs::hasInt(std::string_view key) const { return ints_.find(key) != ints_.end(); }
 bool Prefs::hasText(std::string_view key) const { return texts_.find(key) != texts_.end(); }
 
+// Without a file to write, a value set again unchanged loses nothing and is not reported.
 void Prefs::setInt(std::string_view key, std::int32_t value) {
+    const auto it = ints_.find(key);
+    const bool same = it != ints_.end() && it->second == value;
     ints_.insert_or_assign(std::string(key), value);
-    persist(key, &value, nullptr);
+    if (db_ || !same) persist(key, &value, nullptr);
 }
 
 void Prefs::setText(std::string_view key, std::string_view value) {
+    const auto it = texts_.find(key);
+    const bool same = it != texts_.end() && it->second == value;
     const std::string text(value);
     texts_.insert_or_assign(std::string(key), text);
-    persist(key, nullptr, &text);
+    if (db_ || !same) persist(key, nullptr, &text);
 }
 
 void Prefs::persist(std::string_view key, const std::int32_t* intValue, const std::string* textValue) {
-    if (!db_) return;  // in memory, or the open already said why nothing is saved
+    if (!db_) {
+        // A store opened for tests keeps values in memory by design. Any other said at the start that
+        // nothing is saved; each change still leaves a line, so none goes without a word.
+        if (!unsaved_.empty()) log::infof("prefs: \"{}\" changed for this session only: {}", key, unsaved_);
+        return;
+    }
     // A single statement in autocommit mode is its own transaction; with WAL + FULL it is on disk when step returns.
     const char* sql = intValue ? "INSERT OR REPLACE INTO ints(key, value) VALUES(?1, ?2)"
                                : "INSERT OR REPLACE INTO texts(key, value) VALUES(?1, ?2)";

@@ -24,6 +24,9 @@ public:
     // Keeps nothing on disk: for tests and tools.
     static std::unique_ptr<Prefs> inMemory();
     // Opens DIR/prefs.db, creating it. A damaged store is moved aside (logged) and defaults are used.
+    // Any other failure (a folder that cannot be written, a busy file, an I/O error) leaves the file
+    // where it is and reads it without writing if it can, with one warning that nothing is saved.
+    // Something other than a regular file at prefs.db is never opened.
     // Throws PrefsLockedError when another process has the folder open.
     static std::unique_ptr<Prefs> open(const std::filesystem::path& dir);
 
@@ -36,6 +39,7 @@ public:
     bool hasInt(std::string_view key) const;
     bool hasText(std::string_view key) const;
     // Persisted before they return; a failed write is logged and the value is still kept in memory.
+    // In a store that could not be opened for writing, every write says it was not saved.
     void setInt(std::string_view key, std::int32_t value);
     void setText(std::string_view key, std::string_view value);
 
@@ -44,6 +48,8 @@ public:
 private:
     Prefs() = default;
     void load();
+    void openReadOnly(std::string_view why);
+    void dropStore();
     void persist(std::string_view key, const std::int32_t* intValue, const std::string* textValue);
 
     std::map<std::string, std::int32_t, std::less<>> ints_;
@@ -51,6 +57,7 @@ private:
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
     std::filesystem::path file_;
+    std::string unsaved_;  // why writes cannot reach the file this session; empty when they can
 };
 
 }  // namespace cb

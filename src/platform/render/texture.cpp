@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fmt/format.h>
+
 #include "platform/core/log.hpp"
 
 namespace cb {
@@ -18,7 +20,68 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+std::uint32_t bigEndian(std::span<const std::uint8_t> b, std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < n; ++k) v = v << 8 | b[at + static_cast<std::size_t>(k)];
+    return v;
+}
+
+bool isPng(std::span<const std::uint8_t> b) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return b.size() >= 8 && std::equal(kSignature, kSignature + 8, b.begin());
+}
+
+bool isJpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
+
+// The first chunk of a PNG is IHDR: width, then height.
+std::optional<PictureSize> pngSize(std::span<const std::uint8_t> b) {
+    if (b.size() < 24 || b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R') return std::nullopt;
+    const std::uint32_t w = bigEndian(b, 16, 4), h = bigEndian(b, 20, 4);
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return std::nullopt;
+    return PictureSize{static_cast<int>(w), static_cast<int>(h)};
+}
+
+// Walks the marker segments up to the first start-of-frame, which the decoder reads the size from too.
+std::optional<PictureSize> jpegSize(std::span<const std::uint8_t> b) {
+    std::size_t at = 2;
+    while (at < b.size()) {
+        if (b[at] != 0xff) return std::nullopt;
+        while (at < b.size() && b[at] == 0xff) ++at;  // fill bytes
+        if (at >= b.size()) return std::nullopt;
+        const std::uint8_t marker = b[at++];
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no length follows
+        if (marker == 0xd9 || marker == 0xda || at + 2 > b.size()) return std::nullopt;  // pixels before any frame
+        const std::uint32_t length = bigEndian(b, at, 2);
+        if (length < 2) return std::nullopt;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (length < 7 || at + 7 > b.size()) return std::nullopt;
+            const std::uint32_t h = bigEndian(b, at + 3, 2), w = bigEndian(b, at + 5, 2);
+            if (w == 0 || h == 0) return std::nullopt;
+            return PictureSize{static_cast<int>(w), static_cast<int>(h)};
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
 }  // namespace
+
+std::optional<PictureSize> Texture::headerSize(std::span<const std::uint8_t> bytes) {
+    if (isPng(bytes)) return pngSize(bytes);
+    if (isJpeg(bytes)) return jpegSize(bytes);
+    return std::nullopt;
+}
+
+std::string Texture::sizeRefusal(std::span<const std::uint8_t> bytes) {
+    const auto size = headerSize(bytes);
+    if (!size) return {};
+    if (size->width > kMaxSide || size->height > kMaxSide)
+        return fmt::format("picture of {}x{} pixels refused: more than {} on a side", size->width, size->height, kMaxSide);
+    if (std::int64_t{size->width} * size->height > kMaxPixels)
+        return fmt::format("picture of {}x{} pixels refused: more than {} pixels", size->width, size->height, kMaxPixels);
+    return {};
+}
 
 bool Texture::decode(std::span<const std::uint8_t> bytes) {
     auto fail = [&](const char* why) {
@@ -26,9 +89,13 @@ bool Texture::decode(std::span<const std::uint8_t> bytes) {
         return false;
     };
     if (bytes.empty()) return fail("no data");
+    if (!isPng(bytes) && !isJpeg(bytes)) return fail("not a PNG or JPEG picture");
+    if (!headerSize(bytes)) return fail("no picture size in its header");
+    if (const std::string refused = sizeRefusal(bytes); !refused.empty()) return fail(refused.c_str());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return fail(SDL_GetError());
-    SurfacePtr loaded(IMG_Load_RW(rw, 1));
+    // Decoded as the format whose header was checked, never as whatever else the bytes resemble.
+    SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, isPng(bytes) ? "PNG" : "JPG"));
     if (!loaded) return fail(IMG_GetError());
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return fail(SDL_GetError());

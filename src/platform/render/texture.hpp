@@ -1,6 +1,7 @@
 #pragma once
 // Textures: RGBA8 pixels in memory, decoded from PNG/JPEG bytes or made procedurally.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,11 @@
 #include "platform/core/reflection.hpp"
 
 namespace cb {
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
 
 class Texture : public Entity {
     CB_CLASS(Texture)
@@ -27,7 +33,16 @@ class Texture : public Entity {
     std::string describe() const override { return "Texture '" + name + "'"; }
 
     // Decodes PNG or JPEG bytes. On failure logs an error, keeps the old pixels and returns false.
+    // A picture past the caps below is refused from its header, before any pixel is decoded.
     bool decode(std::span<const std::uint8_t> bytes);
+
+    // A decoded picture costs 4 bytes a pixel, and the decoder needs about twice that on the way.
+    static constexpr int kMaxSide = 8192;
+    static constexpr std::int64_t kMaxPixels = std::int64_t{8192} * 4096;
+    // The size a PNG or JPEG header declares; nothing for other bytes or a header cut short.
+    static std::optional<PictureSize> headerSize(std::span<const std::uint8_t> bytes);
+    // Why a picture with this header is refused for its size; empty when it fits or has no readable size.
+    static std::string sizeRefusal(std::span<const std::uint8_t> bytes);
     // Takes pixels as they are; returns false (and changes nothing) if the size does not match.
     bool setPixels(int width, int height, std::vector<std::uint8_t> rgba);
     // Procedural content for scenes; colours are 0..1.

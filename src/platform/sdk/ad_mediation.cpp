@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace cb {
@@ -21,15 +22,25 @@ const char* const kTypeNames[] = {"banner", "interstitial", "rewarded", "native"
 const char* const kSizeNames[] = {"smart", "standard", "large", "rectangle", "fullscreen"};
 const char* const kCornerNames[] = {"top-left", "top-center", "top-right", "bottom-left", "bottom-center", "bottom-right", "center"};
 
+// Names a bad member without dumping it: a hostile value can be huge or nested without end.
+std::string describeBad(const nlohmann::json& v) {
+    if (!v.is_string()) return std::string(v.is_array() || v.is_object() ? "(an " : "(a ") + v.type_name() + ", not a text)";
+    const std::string& text = v.get_ref<const std::string&>();
+    constexpr std::size_t kShown = 40;
+    const nlohmann::json shown = text.size() > kShown ? text.substr(0, kShown) : text;
+    // The cut may split a character; replace it rather than throw.
+    return shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + (text.size() > kShown ? "..." : "");
+}
+
 // Reads one placement over `base`; returns an error text for the first bad member.
 std::string readPlacement(const nlohmann::json& j, AdPlacement& p) {
     if (!j.is_object()) return "a placement must be an object";
     if (auto it = j.find("type"); it != j.end())
-        if (!it->is_string() || !lookUp(kTypeNames, it->get<std::string>(), p.type)) return "unknown ad type " + it->dump();
+        if (!it->is_string() || !lookUp(kTypeNames, it->get<std::string>(), p.type)) return "unknown ad type " + describeBad(*it);
     if (auto it = j.find("size"); it != j.end())
-        if (!it->is_string() || !lookUp(kSizeNames, it->get<std::string>(), p.size)) return "unknown ad size " + it->dump();
+        if (!it->is_string() || !lookUp(kSizeNames, it->get<std::string>(), p.size)) return "unknown ad size " + describeBad(*it);
     if (auto it = j.find("corner"); it != j.end())
-        if (!it->is_string() || !lookUp(kCornerNames, it->get<std::string>(), p.corner)) return "unknown screen corner " + it->dump();
+        if (!it->is_string() || !lookUp(kCornerNames, it->get<std::string>(), p.corner)) return "unknown screen corner " + describeBad(*it);
     return {};
 }
 }  // namespace
@@ -65,7 +76,22 @@ AdSettings AdSettings::defaults() {
 AdSettings AdSettings::parse(std::string_view text, std::string& error) {
     error.clear();
     AdSettings s = defaults();
-    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (text.size() > kMaxBytes) {
+        error = fmt::format("larger than {} bytes", kMaxBytes);
+        return defaults();
+    }
+    // Refused while parsing: a value nested deeper than the table can ever need.
+    bool tooDeep = false;
+    auto depthGuard = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        using E = nlohmann::json::parse_event_t;
+        if ((event == E::object_start || event == E::array_start) && depth >= kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), depthGuard, false);
+    if (tooDeep) {
+        error = fmt::format("nested deeper than {} levels", kMaxDepth);
+        return defaults();
+    }
     if (j.is_discarded()) {
         error = "not valid JSON";
         return defaults();
@@ -99,7 +125,7 @@ AdSettings AdSettings::parse(std::string_view text, std::string& error) {
                 int index = 0;
                 std::istringstream in(key);
                 if (!(in >> index) || !in.eof() || index < 0) {
-                    if (error.empty()) error = "placement index \"" + key + "\" is not a whole number";
+                    if (error.empty()) error = "placement index " + describeBad(key) + " is not a whole number";
                     continue;
                 }
                 AdPlacement p = s.fallback;
@@ -120,10 +146,12 @@ AdSettings AdSettings::load(const std::filesystem::path& file) {
         log::warningf("ads: no settings at {}: using the built-in placements", file.string());
         return defaults();
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // One byte past the cap is enough for parse() to refuse it; a huge file is never read whole.
+    std::string text(kMaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     std::string error;
-    AdSettings s = parse(text.str(), error);
+    AdSettings s = parse(text, error);
     if (!error.empty()) log::warningf("ads: {} is damaged ({}): its bad parts use the built-in values", file.string(), error);
     return s;
 }

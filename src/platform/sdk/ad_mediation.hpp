@@ -56,6 +56,10 @@ struct AdSettings {
     std::string rateLink;
     std::string moreGamesLink;
 
+    // A file past either cap is refused whole, before it is parsed into memory.
+    static constexpr std::size_t kMaxBytes = 64u << 10;
+    static constexpr int kMaxDepth = 16;  // the table itself needs 3
+
     static AdSettings defaults();
     // Defaults for whatever is missing; a damaged text gives the defaults and `error` set.
     static AdSettings parse(std::string_view json, std::string& error);

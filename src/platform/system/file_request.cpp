@@ -127,6 +127,20 @@ std::optional<std::filesystem::path> FileRequest::pathOf(std::string_view locati
     return std::filesystem::path(decoded);
 }
 
+std::string escapeForFileAddress(std::string_view path) {
+    static constexpr std::string_view kPlain = "-._~/!$&'()*+,;=:@";
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kPlain.find(c) != std::string_view::npos)
+            out += c;
+        else
+            out += fmt::format("%{:02X}", u);
+    }
+    return out;
+}
+
 FileRequest::FileRequest(std::string location, std::filesystem::path within)
     : location_(std::move(location)), state_(std::make_shared<State>()) {
     std::string failure;

@@ -11,6 +11,10 @@
 
 namespace cb {
 
+// PATH with every byte that a file address may not carry as it is percent-escaped ('%' above all),
+// so that FileRequest reads back exactly PATH from "file://" + the result.
+std::string escapeForFileAddress(std::string_view path);
+
 class FileRequest {
 public:
     // `location` is a path or a file:// address (percent escapes decoded). With `within` set, a
