@@ -38,7 +38,7 @@ SceneObject& body(Scene& s, const std::string& name, SceneObject& parent, glm::v
 }
 
 // A car on a chassis box of its tuning; `icon` names it on the minimap.
-CarController& car(SceneObject& v, const CarTuning& tuning, const char* icon) {
+CarController& car(SceneObject& v, const VehicleDef& tuning, const char* icon) {
     auto& c = v.addComponent<CarController>(tuning);
     v.addComponent<RadarMarker>().icon = icon;
     return c;
@@ -46,7 +46,7 @@ CarController& car(SceneObject& v, const CarTuning& tuning, const char* icon) {
 
 // Visual wheels the car places every step: front left, front right, rear left, rear right.
 void wheels(Scene& s, CarController& c, const std::string& prefix) {
-    const glm::vec3 o = c.tuning.wheelOffset;
+    const glm::vec3 o = c.tuning().wheelOffset;
     const std::array<const char*, 4> names = {"Front Left", "Front Right", "Rear Left", "Rear Right"};
     const std::array<glm::vec2, 4> sides = {glm::vec2{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
     for (int k = 0; k < 4; ++k) {
@@ -64,20 +64,20 @@ GameplayVehicles buildGameplayVehicles(Scene& s, SceneObject& world, SceneObject
     staticBox(s, "Ground", world, {0.0f, -0.5f, (kQuayZ - 350.0f) / 2.0f}, {800.0f, 1.0f, kQuayZ + 350.0f});
     staticBox(s, "Harbour Sea Floor", world, {0.0f, kSeaFloorY - 0.5f, kQuayZ + 150.0f}, {800.0f, 1.0f, 300.0f});
 
-    const CarTuning jeepTuning = CarTuning::jeep();
+    const VehicleDef jeepTuning = carPresets::jeep();
     out.jeep = &body(s, "Jeep", world, {0.0f, 1.2f, 0.0f}, true, jeepTuning.chassisSize, jeepTuning.mass);
     s.createObject("Jeep Radar Point", out.jeep);  // must stay the first child
     CarController& jeepCar = car(*out.jeep, jeepTuning, "jeep");
     wheels(s, jeepCar, "Jeep");
 
-    const CarTuning truckTuning = CarTuning::truck();
+    const VehicleDef truckTuning = carPresets::truck();
     out.truck = &body(s, "Truck", world, {-150.0f, 1.8f, -100.0f}, false, truckTuning.chassisSize, truckTuning.mass);
     wheels(s, car(*out.truck, truckTuning, "truck"), "Truck");
 
     // The hull root stays put; its body is the car that dives along the harbour floor.
     out.submarine = &s.createObject("Submarine", &world);
     out.submarine->transform().setPosition({0.0f, kSeaFloorY, kQuayZ + 30.0f});
-    const CarTuning hull = CarTuning::submarineHull();
+    const VehicleDef hull = carPresets::submarineHull();
     out.submarineBody =
         &body(s, "Submarine Body", *out.submarine, out.submarine->transform().position() + glm::vec3(0.0f, 2.6f, 0.0f),
               true, hull.chassisSize, hull.mass);

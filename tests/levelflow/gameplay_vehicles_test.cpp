@@ -122,7 +122,7 @@ TEST_F(GameplayVehicles, JeepDrivesForwardUnderFullThrottle) {
     ASSERT_EQ(car->wheelsOnGround(), 4);
     const glm::vec3 rest = gm->jeep->transform().position();
 
-    car->throttle = 1.0f;
+    car->input().throttle = 1.0f;
     seconds(3.0);
     const glm::vec3 now = gm->jeep->transform().position();
     EXPECT_GT(now.z - rest.z, 10.0f) << "forward is +Z";
