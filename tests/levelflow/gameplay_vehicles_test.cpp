@@ -76,6 +76,8 @@ TEST_F(GameplayVehicles, GameRestartRightsTheFirstActiveVehicleInPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         play(c.level);
+        // The submarine lies moored until the boarding hands it over.
+        gm->submarinChild->getComponent<cb::RigidBody>()->setKinematic(false);
         cb::SceneObject* vehicles[] = {gm->jeep.get(), gm->truck.get(), gm->submarinChild.get()};
         for (cb::SceneObject* v : vehicles) tip(*v);
         seconds(1.5);  // the active one falls and comes to rest on its side
