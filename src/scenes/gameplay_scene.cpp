@@ -153,7 +153,7 @@ void buildGameplay(Scene& s) {
     SceneObject& guide = s.createObject("Guide");
     const std::array<const char*, 6> targetNames = {"Target Hideout", "Target Prison Gate", "Target Harbour Exit",
                                                     "Target Hills",   "Target Truck Depot", "Target Helipad"};
-    const std::array<glm::vec3, 6> targetPlaces = {glm::vec3{120, 0, 160}, {-60, 0, 140}, {0, -5, 220},
+    const std::array<glm::vec3, 6> targetPlaces = {glm::vec3{120, 0, 128}, {-60, 0, 140}, {0, -5, 220},
                                                    {180, 0, -40},         {-150, 0, -120}, {60, 30, 250}};
     for (int k = 0; k < 6; ++k) {
         SceneObject& t = child(s, targetNames[k], guide);

@@ -146,7 +146,7 @@ void addVehicleGameplay(Scene& s, const GameplayVehicles& v, const VehicleSceneP
 
     // ---- Jeep: its goal zones at the arrows' targets of levels 1 and 6, 2 and 7, 4 and 9 ----
     SceneObject& goals = s.createObject("Goal Zones", &world);
-    zone(s, "Goal Hideout", goals, "Level1", {120.0f, 2.0f, 160.0f}, {30.0f, 6.0f, 30.0f});
+    zone(s, "Goal Hideout", goals, "Level1", {120.0f, 2.0f, 128.0f}, {40.0f, 6.0f, 40.0f});
     zone(s, "Goal Prison Gate", goals, "Level2", {-60.0f, 2.0f, 140.0f}, {24.0f, 6.0f, 24.0f});
     zone(s, "Goal Hills", goals, "Level4", {180.0f, 2.0f, -40.0f}, {30.0f, 6.0f, 30.0f});
     auto& jeep = v.jeep->addComponent<game::Controller_KW3>();
