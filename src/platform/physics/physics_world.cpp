@@ -5,7 +5,6 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/bullet_math.hpp"
 #include "platform/physics/collider.hpp"
