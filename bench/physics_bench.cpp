@@ -56,8 +56,8 @@ struct Yard {
             auto& jeep = s.createObject("Jeep");
             jeep.transform().setLocalPosition({0, 1.2f, 0});
             car = &jeep.addComponent<cb::CarController>();
-            car->throttle = 0.7f;
-            car->steer = 0.35f;  // circles through the ring of zones
+            car->input().throttle = 0.7f;
+            car->input().steer = 0.35f;  // circles through the ring of zones
         });
         engine.loadScene("Yard");
         engine.applySceneSwitch();

@@ -20,6 +20,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--scene", out.scene, "start in this scene instead of build index 0");
     CLI::Option* dt = cli.add_option("--dt", out.dt, "headless frame duration in seconds")->check(CLI::Range(1e-6, 1.0));
     cli.add_option("--scenario", out.scenario, "run a scenario script (- reads standard input)");
+    cli.add_option("--level", out.level, "start \"GamePlay\" on this level, as the menu would")
+        ->check(CLI::Range(1, 10, "a level from 1 to 10"));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -14,6 +14,7 @@ struct Options {
     std::string scene;  // start here instead of build index 0
     double dt = 1.0 / 60.0;
     std::filesystem::path scenario;  // "-" reads standard input
+    std::optional<int> level;        // start "GamePlay" on this level (1 to 10)
 };
 
 // Parses argv. Returns the exit status to leave with (0 for --help/--version, 2 for bad input),

@@ -7,6 +7,7 @@
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
+#include "levelflow/progress_keys.hpp"
 #include "platform/system/file_request.hpp"
 
 namespace cb::app {
@@ -35,7 +36,17 @@ int run(int argc, char** argv) {
     Options options;
     if (auto exit = parseOptions(argc, argv, options)) return *exit;
     // Scenario mode: the runner sets up its own data folder and engine.
-    if (!options.scenario.empty()) return runScenario(options, argc > 0 ? argv[0] : nullptr);
+    if (!options.scenario.empty()) {
+        if (options.level) {
+            std::fprintf(stderr, "cellblock: --level cannot go with --scenario (a script sets its own prefs)\n");
+            return 2;
+        }
+        return runScenario(options, argc > 0 ? argv[0] : nullptr);
+    }
+    if (options.level && !options.scene.empty() && options.scene != "GamePlay") {
+        std::fprintf(stderr, "cellblock: --level starts \"GamePlay\", not \"%s\"\n", options.scene.c_str());
+        return 2;
+    }
 
     EngineConfig config;
     config.headless = options.headless;
@@ -54,7 +65,10 @@ int run(int argc, char** argv) {
 
     auto engine = createGame(config);
     engine->setPrefs(std::move(prefs));
-    if (!options.scene.empty()) {
+    if (options.level) {
+        progress::chooseLevel(engine->prefs(), *options.level);
+        engine->loadScene("GamePlay");
+    } else if (!options.scene.empty()) {
         if (engine->sceneIndex(options.scene) < 0) {
             std::fprintf(stderr, "cellblock: no scene named \"%s\"\n", options.scene.c_str());
             return 2;

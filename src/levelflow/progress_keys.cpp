@@ -37,4 +37,9 @@ NextLevelKind applyNextLevel(Prefs& prefs, std::int32_t levelPlayed) {
     return NextLevelKind::Ordinary;
 }
 
+void chooseLevel(Prefs& prefs, std::int32_t level) {
+    prefs.setInt(kCurrentModeSelection, level <= kLastLevelOfMode1 ? 1 : 2);
+    prefs.setInt(kCurrentLevel, level);
+}
+
 }  // namespace cb::progress

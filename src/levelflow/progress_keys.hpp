@@ -39,4 +39,8 @@ enum class NextLevelKind { AfterMode1, AfterLastLevel, Ordinary };
 // level 6, 10 stays, anything else moves to levelPlayed + 1.
 NextLevelKind applyNextLevel(Prefs& prefs, std::int32_t levelPlayed);
 
+// Choosing a level as the menu does, by its mode's panel: "Current_ModeSelection" (1 for levels 1
+// to 5, 2 after), then "CurrentLevel". Unlocks nothing.
+void chooseLevel(Prefs& prefs, std::int32_t level);
+
 }  // namespace cb::progress

@@ -153,7 +153,7 @@ void buildGameplay(Scene& s) {
     SceneObject& guide = s.createObject("Guide");
     const std::array<const char*, 6> targetNames = {"Target Hideout", "Target Prison Gate", "Target Harbour Exit",
                                                     "Target Hills",   "Target Truck Depot", "Target Helipad"};
-    const std::array<glm::vec3, 6> targetPlaces = {glm::vec3{120, 0, 160}, {-60, 0, 140}, {0, -5, 220},
+    const std::array<glm::vec3, 6> targetPlaces = {glm::vec3{120, 0, 128}, {-60, 0, 140}, {0, -5, 220},
                                                    {180, 0, -40},         {-150, 0, -120}, {60, 30, 250}};
     for (int k = 0; k < 6; ++k) {
         SceneObject& t = child(s, targetNames[k], guide);
@@ -169,8 +169,9 @@ void buildGameplay(Scene& s) {
     SceneObject& hud = s.createObject("HUD Canvas");
     hud.addComponent<Canvas>();
     SceneObject& drive = uiObject(s, "Driving Controls", &hud, {0.0f, -400.0f}, {1800.0f, 200.0f});
-    for (const char* name : {"Steer Left Button", "Steer Right Button", "Brake Button", "Throttle Button"})
-        uiObject(s, name, &drive, {0.0f, 0.0f}, {160.0f, 160.0f}).addComponent<Image>();
+    const std::array<std::pair<const char*, float>, 4> pedals = {
+        {{"Steer Left Button", -800.0f}, {"Steer Right Button", -600.0f}, {"Brake Button", 600.0f}, {"Throttle Button", 800.0f}}};
+    for (const auto& [name, x] : pedals) uiObject(s, name, &drive, {x, 0.0f}, {160.0f, 160.0f}).addComponent<Image>();
     manager.drvCanvas = &drive;
     SceneObject& planeControls = hidden(uiObject(s, "Helicopter Controls", &hud, {0.0f, -400.0f}, {1800.0f, 200.0f}));
     manager.planCanvas = &planeControls;
@@ -190,6 +191,17 @@ void buildGameplay(Scene& s) {
     countdown.timecounterText = &label(s, "Time Display", hud, {-800.0f, 460.0f}, {240.0f, 90.0f}, "", 48);
     SceneObject& timeUpPanel = hidden(uiObject(s, "Time Up Panel", &hud, {0.0f, 120.0f}, {900.0f, 160.0f}));
     countdown.TimeUptext = &label(s, "Time Up Text", timeUpPanel, {0.0f, 0.0f}, {880.0f, 140.0f}, "", 60);
+
+    VehicleSceneParts parts;
+    parts.world = &world;
+    parts.mainCamera = &mainCamera;
+    parts.hud = &hud;
+    parts.driveControls = &drive;
+    parts.submarineButtons = manager.submarinButton.get();
+    parts.stories = &stories;
+    parts.prisonSet = manager.level[1].get();
+    parts.harbourSet = manager.level[2].get();
+    addVehicleGameplay(s, vehicles, parts);
 
     SceneObject& minimap = uiObject(s, "Minimap", &hud, {760.0f, 300.0f}, {300.0f, 300.0f});
     minimap.addComponent<Image>().color = {0.1f, 0.2f, 0.1f, 0.8f};

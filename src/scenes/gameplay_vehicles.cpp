@@ -3,10 +3,21 @@
 #include <array>
 #include <string>
 
+#include "platform/anim/animation_controller.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/follow_camera.hpp"
+#include "platform/packages/waypoint_mover.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/ui/ui.hpp"
+#include "scenes/scene_ui.hpp"
+#include "vehicles/checkpoint_controller.hpp"
+#include "vehicles/controller_kw3.hpp"
+#include "vehicles/drive_buttons.hpp"
+#include "vehicles/pointer_down_check.hpp"
+#include "vehicles/reset_pos.hpp"
+#include "vehicles/samarin_controller_kw3.hpp"
+#include "vehicles/truck_controller.hpp"
 
 namespace cb::scenes {
 
@@ -25,7 +36,7 @@ SceneObject& staticBox(Scene& s, const char* name, SceneObject& world, glm::vec3
 }
 
 SceneObject& body(Scene& s, const std::string& name, SceneObject& parent, glm::vec3 at, bool shown, glm::vec3 size,
-                  float mass) {
+                  float mass, bool kinematic = false) {
     SceneObject& v = s.createObject(name, &parent);
     v.transform().setPosition(at);
     v.setActive(shown);
@@ -33,12 +44,13 @@ SceneObject& body(Scene& s, const std::string& name, SceneObject& parent, glm::v
     RigidBodyDef def;
     def.mass = mass;
     def.angularDamping = 0.1f;
+    def.isKinematic = kinematic;
     v.addComponent<RigidBody>(def);
     return v;
 }
 
 // A car on a chassis box of its tuning; `icon` names it on the minimap.
-CarController& car(SceneObject& v, const CarTuning& tuning, const char* icon) {
+CarController& car(SceneObject& v, const VehicleDef& tuning, const char* icon) {
     auto& c = v.addComponent<CarController>(tuning);
     v.addComponent<RadarMarker>().icon = icon;
     return c;
@@ -46,7 +58,7 @@ CarController& car(SceneObject& v, const CarTuning& tuning, const char* icon) {
 
 // Visual wheels the car places every step: front left, front right, rear left, rear right.
 void wheels(Scene& s, CarController& c, const std::string& prefix) {
-    const glm::vec3 o = c.tuning.wheelOffset;
+    const glm::vec3 o = c.tuning().wheelOffset;
     const std::array<const char*, 4> names = {"Front Left", "Front Right", "Rear Left", "Rear Right"};
     const std::array<glm::vec2, 4> sides = {glm::vec2{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
     for (int k = 0; k < 4; ++k) {
@@ -64,28 +76,150 @@ GameplayVehicles buildGameplayVehicles(Scene& s, SceneObject& world, SceneObject
     staticBox(s, "Ground", world, {0.0f, -0.5f, (kQuayZ - 350.0f) / 2.0f}, {800.0f, 1.0f, kQuayZ + 350.0f});
     staticBox(s, "Harbour Sea Floor", world, {0.0f, kSeaFloorY - 0.5f, kQuayZ + 150.0f}, {800.0f, 1.0f, 300.0f});
 
-    const CarTuning jeepTuning = CarTuning::jeep();
+    const VehicleDef jeepTuning = carPresets::jeep();
     out.jeep = &body(s, "Jeep", world, {0.0f, 1.2f, 0.0f}, true, jeepTuning.chassisSize, jeepTuning.mass);
     s.createObject("Jeep Radar Point", out.jeep);  // must stay the first child
     CarController& jeepCar = car(*out.jeep, jeepTuning, "jeep");
     wheels(s, jeepCar, "Jeep");
 
-    const CarTuning truckTuning = CarTuning::truck();
+    const VehicleDef truckTuning = carPresets::truck();
     out.truck = &body(s, "Truck", world, {-150.0f, 1.8f, -100.0f}, false, truckTuning.chassisSize, truckTuning.mass);
     wheels(s, car(*out.truck, truckTuning, "truck"), "Truck");
 
-    // The hull root stays put; its body is the car that dives along the harbour floor.
+    // The hull root rises and sinks on the dive buttons; its body is the car that runs along the
+    // harbour floor, moored (kinematic) until the boarding story hands it over.
     out.submarine = &s.createObject("Submarine", &world);
     out.submarine->transform().setPosition({0.0f, kSeaFloorY, kQuayZ + 30.0f});
-    const CarTuning hull = CarTuning::submarineHull();
+    const VehicleDef hull = carPresets::submarineHull();
     out.submarineBody =
         &body(s, "Submarine Body", *out.submarine, out.submarine->transform().position() + glm::vec3(0.0f, 2.6f, 0.0f),
-              true, hull.chassisSize, hull.mass);
+              true, hull.chassisSize, hull.mass, /*kinematic=*/true);
     car(*out.submarineBody, hull, "submarine");
 
     auto& follow = mainCamera.addComponent<FollowCamera>();
     follow.setTarget(jeepCar);
     return out;
+}
+
+namespace {
+
+SceneObject& marker(Scene& s, const std::string& name, SceneObject& parent, glm::vec3 at) {
+    SceneObject& o = s.createObject(name, &parent);
+    o.transform().setPosition(at);
+    return o;
+}
+
+SceneObject& zone(Scene& s, const std::string& name, SceneObject& parent, const char* tag, glm::vec3 at, glm::vec3 size) {
+    SceneObject& o = marker(s, name, parent, at);
+    o.setTag(tag);
+    auto& box = o.addComponent<BoxCollider>();
+    box.size = size;
+    box.isTrigger = true;
+    return o;
+}
+
+// Goal gauges start empty: an image's own default fill is full.
+Image& gauge(Scene& s, const std::string& name, SceneObject& hud) {
+    auto& image = uiObject(s, name, &hud, {0.0f, 380.0f}, {600.0f, 40.0f}).addComponent<Image>();
+    image.fillMethod = ImageFill::Horizontal;
+    image.setFillAmount(0.0f);
+    return image;
+}
+
+game::PointerDownCheck& holdControl(SceneObject& control) {
+    auto& check = control.addComponent<game::PointerDownCheck>();
+    check.pressState = true;
+    return check;
+}
+
+const ButtonStyle kDiveButton{{180.0f, 130.0f}, {0.1f, 0.3f, 0.5f, 0.9f}, 36};
+
+}  // namespace
+
+void addVehicleGameplay(Scene& s, const GameplayVehicles& v, const VehicleSceneParts& p) {
+    SceneObject& world = *p.world;
+    auto& follow = *p.mainCamera->getComponent<FollowCamera>();
+
+    // ---- Jeep: its goal zones at the arrows' targets of levels 1 and 6, 2 and 7, 4 and 9 ----
+    SceneObject& goals = s.createObject("Goal Zones", &world);
+    zone(s, "Goal Hideout", goals, "Level1", {120.0f, 2.0f, 128.0f}, {40.0f, 6.0f, 40.0f});
+    zone(s, "Goal Prison Gate", goals, "Level2", {-60.0f, 2.0f, 140.0f}, {24.0f, 6.0f, 24.0f});
+    zone(s, "Goal Hills", goals, "Level4", {180.0f, 2.0f, -40.0f}, {30.0f, 6.0f, 30.0f});
+    auto& jeep = v.jeep->addComponent<game::Controller_KW3>();
+    jeep.checkSuccess = &gauge(s, "Jeep Goal Gauge", *p.hud);
+    jeep.cam = &follow;
+    jeep.prisons = p.prisonSet;
+    jeep.Level4_End = &hidden(s.createObject("Story Set Jeep Closing (levels 4, 9)", p.stories));
+    jeep.Cam1 = p.mainCamera;  // the closing sequence brings its own camera
+    jeep.position = &marker(s, "Jeep Prison Exit", world, {10.0f, 1.2f, -30.0f}).transform();
+
+    // ---- Truck: its depot goal, and a chain of checkpoints with an arrow riding on the truck ----
+    zone(s, "Goal Truck Depot", goals, "Level5", {-150.0f, 2.0f, -120.0f}, {16.0f, 6.0f, 12.0f});
+    auto& truck = v.truck->addComponent<game::truckController>();
+    truck.checkSuccess = &gauge(s, "Truck Goal Gauge", *p.hud);
+    truck.set2 = &hidden(s.createObject("Story Set Truck Closing (levels 5, 10)", p.stories));
+    SceneObject& arrow = s.createObject("Truck Checkpoint Arrow", v.truck);
+    arrow.transform().setLocalPosition({0.0f, 3.5f, 0.0f});
+    auto& route = s.createObject("Truck Route", v.truck).addComponent<game::CheckpointController>();
+    route.Arrow = &arrow.addComponent<game::LookAtTargetController>();
+    SceneObject& checkpoints = s.createObject("Truck Checkpoints", &world);
+    const glm::vec3 stops[] = {{-150.0f, 2.0f, -50.0f}, {-100.0f, 2.0f, -50.0f}, {-100.0f, 2.0f, -120.0f}};
+    for (int k = 0; k < 3; ++k) {
+        SceneObject& c = zone(s, "Truck Checkpoint " + std::to_string(k + 1), checkpoints, "Untagged", stops[k],
+                              {14.0f, 6.0f, 14.0f});
+        route.CheckpointsList.emplace_back(&c.addComponent<game::Checkpoint>());
+        hidden(c);  // the chain shows one at a time, on the truck's levels
+    }
+
+    // ---- Submarine: the dive line, its two buttons, and the boarding soldier ----
+    SceneObject& hullRoot = *v.submarine;
+    const glm::vec3 moored = hullRoot.transform().position();
+    auto& dive = hullRoot.addComponent<game::samarin_Controller_KW3>();
+    dive.cam = &follow;
+    dive.startPosition = &marker(s, "Submarine Dive Start", world, moored).transform();
+    dive.endPosition = &marker(s, "Submarine Surface Point", world, moored + glm::vec3(0.0f, 3.0f, 0.0f)).transform();
+    dive.endPosition1 = &marker(s, "Submarine Deep Point", world, moored - glm::vec3(0.0f, 1.0f, 0.0f)).transform();
+    Button& up = button(s, "Submarine Up Button", *p.submarineButtons, {0.0f, 75.0f}, kDiveButton, "Up");
+    Button& down = button(s, "Submarine Down Button", *p.submarineButtons, {0.0f, -75.0f}, kDiveButton, "Down");
+    bound(up, dive, "pressUp");
+    bound(down, dive, "pressDown");
+    holdControl(up.object());
+    holdControl(down.object());
+    // Each press hides itself and brings the other back when its move has had 4 seconds, so the
+    // presses alternate: up first, the down button hidden until then.
+    dive.btnDown = &up.object();
+    dive.btnUp = &hidden(down.object());
+
+    SceneObject& door = s.createObject("Submarine Door", &hullRoot);
+    door.transform().setLocalPosition({0.0f, 4.0f, 1.0f});
+    door.addComponent<AnimationController>().setEnabled(false);  // the boarding opens it
+    SceneObject& harbour = *p.harbourSet;
+    SceneObject& walker = s.createObject("Boarding Soldier", &harbour);
+    walker.transform().setPosition({-20.0f, 1.0f, 130.0f});
+    walker.addComponent<CapsuleCollider>().radius = 0.4f;
+    RigidBodyDef figure;
+    figure.isKinematic = true;
+    walker.addComponent<RigidBody>(figure);
+    auto& path = walker.addComponent<WaypointMover>();
+    path.points = {{-10.0f, 1.0f, 139.0f}, {0.0f, 1.0f, 148.0f}};
+    path.speed = 3.0f;
+    auto& boarding = walker.addComponent<game::ResetPos>();
+    boarding.soldiersit = &hidden(marker(s, "Seated Soldier", harbour, moored + glm::vec3(0.0f, 4.5f, 0.0f)));
+    boarding.submarinDoor = &door;
+    boarding.set2 = &harbour;
+    boarding.submarin = v.submarineBody;
+    zone(s, "Quay Steps", harbour, "reset", {-10.0f, 1.0f, 139.0f}, {3.0f, 3.0f, 3.0f});
+    zone(s, "Submarine Hatch", harbour, "soldiertrigger2", {0.0f, 1.0f, 148.0f}, {3.0f, 3.0f, 3.0f});
+
+    // ---- The pedals and steering buttons drive whichever car is out ----
+    SceneObject& drive = *p.driveControls;
+    auto& pedals = drive.addComponent<game::DriveButtons>();
+    auto control = [&](std::size_t k) { return &holdControl(*drive.child(k)); };
+    pedals.steerLeft = control(0);
+    pedals.steerRight = control(1);
+    pedals.brake = control(2);
+    pedals.throttle = control(3);
+    for (SceneObject* car : {v.jeep, v.truck, v.submarineBody}) pedals.cars.emplace_back(car->getComponent<CarController>());
 }
 
 MinimapRadar& addMinimapRadar(SceneObject& minimap) {

@@ -31,8 +31,8 @@ Pose driveLevelOne() {
     EXPECT_NE(car, nullptr);
     if (!car) return {};
     const glm::vec3 start = gm.jeep->transform().position();
-    car->throttle = 1.0f;
-    car->steer = 0.3f;
+    car->input().throttle = 1.0f;
+    car->input().steer = 0.3f;
     for (int k = 0; k < 300; ++k) engine->frame(1.0 / 60.0);
     const cb::Transform& t = gm.jeep->transform();
     return {start, t.position(), t.rotation()};

@@ -33,8 +33,8 @@ RunResult runOnce() {
     engine.loadScene("Yard");
     engine.applySceneSwitch();
     for (int f = 0; f < 600; ++f) {
-        car->throttle = f < 300 ? 1.0f : -0.5f;
-        car->steer = f > 150 && f < 240 ? 0.4f : 0.0f;
+        car->input().throttle = f < 300 ? 1.0f : -0.5f;
+        car->input().steer = f > 150 && f < 240 ? 0.4f : 0.0f;
         engine.frame(1.0 / 60.0);
     }
     RunResult r;

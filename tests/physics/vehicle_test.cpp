@@ -12,7 +12,7 @@ struct CarTest : cbtest::EngineFixture {
     cb::SceneObject* carObject = nullptr;
     int builds = 0;
 
-    void build(const cb::CarTuning& tuning = cb::CarTuning::jeep(), glm::vec3 euler = {0, 0, 0}) {
+    void build(const cb::VehicleDef& tuning = cb::carPresets::jeep(), glm::vec3 euler = {0, 0, 0}) {
         start([&, tuning, euler](cb::Scene& s) {
             ground(s, 500.0f);
             carObject = &s.createObject("Jeep");
@@ -38,17 +38,17 @@ TEST_F(CarTest, SettlesOnFourWheelsThenFullThrottleDrivesForwardAndBrakesToAStop
     EXPECT_GT(rest.y, 0.5f) << "the wheels hold the chassis off the ground";
     seconds(0.5);
     EXPECT_LT(glm::length(pos() - rest), 1e-3f) << "at rest on its suspension";
-    EXPECT_NEAR(car->wheelPosition(0).y, car->tuning.wheelRadius, 1e-3f) << "wheels touch the ground";
+    EXPECT_NEAR(car->wheelPosition(0).y, car->tuning().wheelRadius, 1e-3f) << "wheels touch the ground";
 
-    car->throttle = 1.0f;
+    car->input().throttle = 1.0f;
     seconds(3.0);
     EXPECT_GT(car->forwardSpeed(), 5.0f);
     EXPECT_GT(pos().z - rest.z, 10.0f) << "forward is +Z";
     EXPECT_NEAR(pos().x, rest.x, 0.2f) << "straight ahead with no steer";
     EXPECT_NEAR(heading(), 0.0f, 1.0f);
 
-    car->throttle = 0.0f;
-    car->brake = 1.0f;
+    car->input().throttle = 0.0f;
+    car->input().brake = 1.0f;
     seconds(3.0);
     EXPECT_NEAR(car->forwardSpeed(), 0.0f, 0.05f);
     const glm::vec3 stopped = pos();
@@ -57,14 +57,14 @@ TEST_F(CarTest, SettlesOnFourWheelsThenFullThrottleDrivesForwardAndBrakesToAStop
 }
 
 TEST_F(CarTest, ThrottleIsCappedAtMaxSpeedAndReverseGoesBackwards) {
-    cb::CarTuning t = cb::CarTuning::jeep();
+    cb::VehicleDef t = cb::carPresets::jeep();
     t.maxSpeed = 6.0f;
     build(t);
     seconds(1.0);
-    car->throttle = 1.0f;
+    car->input().throttle = 1.0f;
     seconds(8.0);
     EXPECT_NEAR(car->forwardSpeed(), 6.0f, 0.6f);
-    car->throttle = -1.0f;
+    car->input().throttle = -1.0f;
     seconds(8.0);
     EXPECT_LT(car->forwardSpeed(), -0.5f);
     EXPECT_GT(car->forwardSpeed(), -2.6f) << "reverse tops out at a third of max speed";
@@ -79,8 +79,8 @@ TEST_F(CarTest, SteerTurnsTheCarLeftAndRight) {
         SCOPED_TRACE(c.steer);
         build();
         seconds(1.0);
-        car->throttle = 0.6f;
-        car->steer = c.steer;
+        car->input().throttle = 0.6f;
+        car->input().steer = c.steer;
         seconds(2.0);
         EXPECT_GT(heading() * c.sign, 20.0f);
         EXPECT_GT(pos().x * c.sign, 1.0f);
@@ -92,8 +92,8 @@ TEST_F(CarTest, DisabledCarTakesNoInputButKeepsItsWheels) {
     build();
     seconds(1.0);
     car->setEnabled(false);
-    car->throttle = 1.0f;
-    car->steer = 1.0f;
+    car->input().throttle = 1.0f;
+    car->input().steer = 1.0f;
     const glm::vec3 p = pos();
     seconds(2.0);
     EXPECT_LT(glm::length(pos() - p), 0.05f);
@@ -105,8 +105,52 @@ TEST_F(CarTest, DisabledCarTakesNoInputButKeepsItsWheels) {
     EXPECT_GT(car->forwardSpeed(), 1.0f);
 }
 
+TEST_F(CarTest, ACarSwitchedOffWhileHiddenStaysOffWhenShownAgain) {
+    build();
+    seconds(1.0);
+    carObject->setActive(false);
+    car->setEnabled(false);
+    carObject->setActive(true);
+    car->input().throttle = 1.0f;
+    seconds(1.0);
+    EXPECT_EQ(car->wheelsOnGround(), 4);
+    EXPECT_LT(std::abs(car->forwardSpeed()), 0.05f);
+}
+
+// The world's own vehicle, with no package component: built while its chassis is a dynamic body
+// in the world, and gone with its chassis' scene.
+TEST_F(CarTest, TheWorldBuildsItsVehicleOnADynamicChassisOnly) {
+    cb::RigidBody* rb = nullptr;
+    start([&](cb::Scene& s) {
+        ground(s, 500.0f);
+        rb = box(s, "Chassis", {0, 1.2f, 0}, cb::VehicleDef{}.chassisSize, 1.0f).getComponent<cb::RigidBody>();
+    });
+    auto& world = engine.service<cb::PhysicsWorld>();
+    cb::Vehicle& v = world.createVehicle(*rb, cb::VehicleDef{});
+    const cb::Handle<cb::Vehicle> handle(v);
+    seconds(1.0);
+    ASSERT_TRUE(v.isBuilt());
+    EXPECT_EQ(rb->mass(), cb::VehicleDef{}.mass) << "the chassis takes the vehicle's mass";
+    EXPECT_EQ(v.wheelsOnGround(), 4);
+    v.input.throttle = 1.0f;
+    seconds(1.0);
+    EXPECT_GT(v.forwardSpeed(), 1.0f);
+
+    rb->setKinematic(true);
+    frames(2);  // one fixed step
+    EXPECT_FALSE(v.isBuilt());
+    EXPECT_EQ(v.wheelsOnGround(), 0);
+    rb->setKinematic(false);
+    frames(2);
+    EXPECT_TRUE(v.isBuilt());
+
+    start([](cb::Scene& s) { ground(s); }, "Elsewhere");
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_EQ(world.vehicleCount(), 0u);
+}
+
 TEST_F(CarTest, ResetInPlaceUprightsACarLyingOnItsSide) {
-    build(cb::CarTuning::jeep(), {0, 30, 90});  // heading 30, rolled onto its side
+    build(cb::carPresets::jeep(), {0, 30, 90});  // heading 30, rolled onto its side
     seconds(2.0);
     ASSERT_LT(std::abs(carObject->transform().up().y), 0.2f) << "it lies on its side";
     const glm::vec3 lying = pos();
@@ -129,11 +173,11 @@ TEST_F(CarTest, EachPresetDrivesOnFlatGround) {
         SCOPED_TRACE(name);
         cb::CarController probe;
         probe.usePreset(name);
-        build(probe.tuning);
+        build(probe.tuning());
         seconds(2.0);
         EXPECT_EQ(car->wheelsOnGround(), 4);
-        EXPECT_EQ(car->chassis()->mass(), car->tuning.mass);
-        car->throttle = 1.0f;
+        EXPECT_EQ(car->chassis()->mass(), car->tuning().mass);
+        car->input().throttle = 1.0f;
         seconds(3.0);
         EXPECT_GT(car->forwardSpeed(), 2.0f);
         EXPECT_GT(carObject->transform().up().y, 0.98f);
@@ -149,7 +193,7 @@ TEST_F(CarTest, FollowCameraTrailsBehindAndAboveSmoothlyAndLooksAtTheCar) {
     cam->distance = 13.5f;
     cam->height = 4.5f;
     seconds(1.0);
-    car->throttle = 1.0f;
+    car->input().throttle = 1.0f;
     seconds(3.0);
     auto check = [&] {
         const glm::vec3 c = camObject.transform().position(), p = pos();
@@ -167,8 +211,8 @@ TEST_F(CarTest, FollowCameraTrailsBehindAndAboveSmoothlyAndLooksAtTheCar) {
     frames(1);
     const float firstFrame = glm::length(camObject.transform().position() - before);
     EXPECT_LT(firstFrame, 3.0f) << "a quarter turn would jump about 19 units";
-    car->throttle = 0.0f;
-    car->brake = 1.0f;
+    car->input().throttle = 0.0f;
+    car->input().brake = 1.0f;
     seconds(5.0);
     check();
 }

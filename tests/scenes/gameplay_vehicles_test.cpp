@@ -76,6 +76,8 @@ TEST_F(GameplayVehicles, GameRestartRightsTheFirstActiveVehicleInPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         play(c.level);
+        // The submarine lies moored until the boarding hands it over.
+        gm->submarinChild->getComponent<cb::RigidBody>()->setKinematic(false);
         cb::SceneObject* vehicles[] = {gm->jeep.get(), gm->truck.get(), gm->submarinChild.get()};
         for (cb::SceneObject* v : vehicles) tip(*v);
         seconds(1.5);  // the active one falls and comes to rest on its side
@@ -122,7 +124,7 @@ TEST_F(GameplayVehicles, JeepDrivesForwardUnderFullThrottle) {
     ASSERT_EQ(car->wheelsOnGround(), 4);
     const glm::vec3 rest = gm->jeep->transform().position();
 
-    car->throttle = 1.0f;
+    car->input().throttle = 1.0f;
     seconds(3.0);
     const glm::vec3 now = gm->jeep->transform().position();
     EXPECT_GT(now.z - rest.z, 10.0f) << "forward is +Z";

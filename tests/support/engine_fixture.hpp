@@ -10,6 +10,7 @@
 
 #include "app/game.hpp"
 #include "app/scenario_test_scene.hpp"
+#include "cameras/smooth_follows.hpp"
 #include "frontend/back_to_main_menu_ad.hpp"
 #include "levelflow/game_manager_kw3.hpp"
 #include "levelflow/time_controller.hpp"
@@ -20,6 +21,8 @@
 #include "services/custom_analytics.hpp"
 #include "services/plexo_ads.hpp"
 #include "startup/ads_consent_first_controller.hpp"
+#include "vehicles/controller_kw3.hpp"
+#include "vehicles/samarin_controller_kw3.hpp"
 
 namespace cbtest {
 
@@ -39,6 +42,9 @@ inline void resetGameStatics() {
     cb::game::CustomAnalytics::ConsentValue = -1;
     cb::game::AdsConsentFirstController::firstcount = 0;
     cb::app::RunnerStatics::counter = 0;
+    cb::game::Controller_KW3::instance.reset();
+    cb::game::samarin_Controller_KW3::instance.reset();
+    cb::game::SmoothFollows::cameraSwitch = 0;
 }
 
 struct EngineFixture : ::testing::Test {

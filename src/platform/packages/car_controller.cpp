@@ -2,21 +2,20 @@
 
 #include <cmath>
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
-#include "platform/physics/bullet_math.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
 
 namespace cb {
 
-CarTuning CarTuning::jeep() { return CarTuning{}; }
+namespace carPresets {
 
-CarTuning CarTuning::truck() {
-    CarTuning t;
+VehicleDef jeep() { return VehicleDef{}; }
+
+VehicleDef truck() {
+    VehicleDef t;
     t.mass = 4000.0f;
     t.engineForce = 14000.0f;
     t.brakeForce = 26000.0f;
@@ -36,9 +35,8 @@ CarTuning CarTuning::truck() {
     return t;
 }
 
-// A heavy, slow hull that hovers on long soft "wheels" over the sea floor.
-CarTuning CarTuning::submarineHull() {
-    CarTuning t;
+VehicleDef submarineHull() {
+    VehicleDef t;
     t.mass = 6000.0f;
     t.engineForce = 12000.0f;
     t.brakeForce = 20000.0f;
@@ -58,34 +56,52 @@ CarTuning CarTuning::submarineHull() {
     return t;
 }
 
+}  // namespace carPresets
+
+void CarController::setTuning(const VehicleDef& t) {
+    tuning_ = t;
+    if (Vehicle* v = vehicle_.get()) v->setDef(t);
+}
+
 void CarController::usePreset(std::string name) {
-    if (name == "jeep") tuning = CarTuning::jeep();
-    else if (name == "truck") tuning = CarTuning::truck();
-    else if (name == "submarine") tuning = CarTuning::submarineHull();
+    if (name == "jeep") setTuning(carPresets::jeep());
+    else if (name == "truck") setTuning(carPresets::truck());
+    else if (name == "submarine") setTuning(carPresets::submarineHull());
     else log::errorf("{}: no car preset \"{}\"", describe(), name);
 }
 
 RigidBody* CarController::chassis() const { return object().getComponent<RigidBody>(); }
 
 void CarController::onActivate() {
-    if (!object().getComponent<RigidBody>()) {
+    RigidBody* body = object().getComponent<RigidBody>();
+    if (!body) {
         RigidBodyDef def;
-        def.mass = tuning.mass;
+        def.mass = tuning_.mass;
         def.angularDamping = 0.1f;
         auto& box = object().addComponent<BoxCollider>();
-        box.size = tuning.chassisSize;
-        object().addComponent<RigidBody>(def);
+        box.size = tuning_.chassisSize;
+        body = &object().addComponent<RigidBody>(def);
     }
-    engine().service<PhysicsWorld>().add(*this);
+    if (!vehicle_) {
+        Vehicle& v = engine().service<PhysicsWorld>().createVehicle(*body, tuning_);
+        v.input = input_;
+        vehicle_ = &v;
+    }
+    vehicle_->wheels = wheels;
+    vehicle_->inputEnabled = true;
 }
 
 void CarController::onDeactivate() {
-    // A disabled car keeps its wheels on the ground; only leaving the scene takes them away.
-    if (world_ && !object().activeInHierarchy()) world_->remove(*this);
+    // Switched off, or its object hidden: it keeps its vehicle and wheels but takes no input.
+    if (Vehicle* v = vehicle_.get()) v->inputEnabled = false;
 }
 
 void CarController::onDestroy() {
-    if (world_) world_->remove(*this);
+    if (Vehicle* v = vehicle_.get()) {
+        input_ = v->input;
+        engine().service<PhysicsWorld>().destroyVehicle(*v);
+    }
+    vehicle_.reset();
 }
 
 void CarController::resetInPlace() {
@@ -105,7 +121,7 @@ void CarController::resetInPlace() {
     } else {
         t.setRotation(upright);
     }
-    if (vehicle_) vehicle_->resetSuspension();
+    if (Vehicle* v = vehicle_.get()) v->resetSuspension();
 }
 
 float CarController::forwardSpeed() const {
@@ -113,32 +129,31 @@ float CarController::forwardSpeed() const {
     return rb ? glm::dot(rb->velocity(), transform().forward()) : 0.0f;
 }
 
-int CarController::wheelsOnGround() const {
-    if (!vehicle_) return 0;
-    int n = 0;
-    for (int k = 0; k < vehicle_->getNumWheels(); ++k)
-        if (vehicle_->getWheelInfo(k).m_raycastInfo.m_isInContact) ++n;
-    return n;
-}
+int CarController::wheelsOnGround() const { return vehicle_ ? vehicle_->wheelsOnGround() : 0; }
 
 glm::vec3 CarController::wheelPosition(int wheel) const {
-    if (!vehicle_ || wheel < 0 || wheel >= vehicle_->getNumWheels()) return transform().position();
-    return toGlm(vehicle_->getWheelInfo(wheel).m_worldTransform.getOrigin());
+    return hasVehicle() ? vehicle_->wheelPosition(wheel) : transform().position();
 }
 
 glm::quat CarController::wheelRotation(int wheel) const {
-    if (!vehicle_ || wheel < 0 || wheel >= vehicle_->getNumWheels()) return transform().rotation();
-    return toGlm(vehicle_->getWheelInfo(wheel).m_worldTransform.getRotation());
+    return hasVehicle() ? vehicle_->wheelRotation(wheel) : transform().rotation();
 }
 
 #define CB_TUNING(name)                                                                   \
-    t.property(#name, [](const CarController& c) { return c.tuning.name; },               \
-               [](CarController& c, decltype(CarTuning::name) v) { c.tuning.name = v; })
+    t.property(#name, [](const CarController& c) { return c.tuning().name; },             \
+               [](CarController& c, decltype(VehicleDef::name) v) {                      \
+                   VehicleDef d = c.tuning();                                              \
+                   d.name = v;                                                             \
+                   c.setTuning(d);                                                         \
+               })
 
 CB_REGISTER(CarController, Component) {
-    t.field("throttle", &CarController::throttle);
-    t.field("brake", &CarController::brake);
-    t.field("steer", &CarController::steer);
+    t.property("throttle", [](const CarController& c) { return c.input().throttle; },
+               [](CarController& c, float v) { c.input().throttle = v; });
+    t.property("brake", [](const CarController& c) { return c.input().brake; },
+               [](CarController& c, float v) { c.input().brake = v; });
+    t.property("steer", [](const CarController& c) { return c.input().steer; },
+               [](CarController& c, float v) { c.input().steer = v; });
     t.field("wheels", &CarController::wheels);
     CB_TUNING(mass);
     CB_TUNING(engineForce);

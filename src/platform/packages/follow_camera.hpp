@@ -4,10 +4,9 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/component.hpp"
+#include "platform/packages/car_controller.hpp"
 
 namespace cb {
-
-class CarController;
 
 class FollowCamera : public Component {
     CB_CLASS(FollowCamera)

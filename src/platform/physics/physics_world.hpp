@@ -2,8 +2,9 @@
 // The physics world on Bullet: one per engine, stepped once per fixed step.
 //
 // Each fixed step: push the poses of kinematic bodies, static colliders and triggers (and of
-// dynamic bodies whose Transform game code moved) into Bullet, step once, pull dynamic bodies'
-// poses back into their Transforms, then compare this step's touching pairs with the last
+// dynamic bodies whose Transform game code moved) into Bullet, turn each vehicle's input into
+// wheel forces, step once, pull dynamic bodies' poses and vehicles' wheels back into their
+// Transforms, then compare this step's touching pairs with the last
 // step's and deliver begin/end contacts in pair order, so runs repeat exactly.
 //
 // Components join in onActivate and leave in onDeactivate; leaving drops their pairs silently
@@ -20,7 +21,8 @@ namespace cb {
 
 class RigidBody;
 class Collider;
-class CarController;
+class Vehicle;
+struct VehicleDef;
 
 struct PhysicsSettings {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
@@ -51,6 +53,7 @@ public:
 
     std::size_t bodyCount() const;       // rigid bodies in the world
     std::size_t colliderCount() const;   // colliders in the world
+    std::size_t vehicleCount() const;    // vehicles, built or not
     std::size_t touchingPairCount() const;  // pairs touching after the last step
     std::uint64_t stepCount() const;
 
@@ -63,14 +66,18 @@ public:
     void remove(RigidBody& body);
     void add(Collider& collider);
     void remove(Collider& collider);
-    void add(CarController& car);
-    void remove(CarController& car);
     void bodyChanged(RigidBody& body);
     void colliderChanged(Collider& collider);
     // The rigid body a collider of this world moves with; null for static scenery.
     RigidBody* bodyOf(const Collider& collider) const;
     // Applies a teleport or velocity change of a body now, outside the step.
     void syncBodyNow(RigidBody& body);
+
+    // A raycast vehicle on a chassis body, owned by the world until destroyed or its chassis'
+    // scene unloads (handles to it then read empty). It drives whenever the chassis is a dynamic
+    // body in the world.
+    Vehicle& createVehicle(RigidBody& chassis, const VehicleDef& def);
+    void destroyVehicle(Vehicle& vehicle);
 
     struct Impl;
 

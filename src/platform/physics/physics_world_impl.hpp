@@ -1,0 +1,144 @@
+#pragma once
+// The physics world's records of bodies, colliders, vehicles and touching pairs, shared by its
+// sources: physics_world.cpp (registration and the step), physics_shapes.cpp (shapes, compounds and
+// body definitions), physics_contacts.cpp (pairs and their delivery), vehicle.cpp (vehicles).
+// Not for use outside src/platform/physics.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/physics/physics_world.hpp"
+
+namespace cb {
+
+// Broadphase groups. Two sides without a rigid body never pair; kinematic bodies touch
+// triggers and dynamic bodies only. The table is symmetric, as Bullet's filter test needs.
+constexpr int kDynamic = 1;
+constexpr int kStatic = 2;
+constexpr int kKinematic = 4;
+constexpr int kFreeTrigger = 16;
+constexpr int kBodyTrigger = 32;
+constexpr int kAll = kDynamic | kStatic | kKinematic | kFreeTrigger | kBodyTrigger;
+
+int maskOf(int group);
+
+enum ObjectKind { kColliderObject = 1, kBodyObject = 2 };
+
+struct PhysicsWorld::Impl {
+    struct BodyRec;
+
+    struct ColliderRec {
+        Collider* component = nullptr;
+        std::uint64_t seq = 0;
+        bool removed = false;
+        bool needsBuild = true;
+        bool trigger = false;
+        bool attached = false;
+        BodyRec* owner = nullptr;  // the body it moves with (for triggers too)
+        std::unique_ptr<btCollisionShape> shape;
+        std::vector<btVector3> meshVertices;
+        std::vector<int> meshIndices;
+        std::unique_ptr<btTriangleIndexVertexArray> mesh;
+        std::unique_ptr<btCollisionObject> object;  // own Bullet object: static scenery or trigger
+        bool isRigid = false;                       // object is a btRigidBody
+        int childIndex = -1;                        // in the owner's compound
+        glm::vec3 lastPos{NAN};
+        glm::quat lastRot{NAN, NAN, NAN, NAN};
+    };
+
+    struct BodyRec {
+        RigidBody* component = nullptr;
+        std::uint64_t seq = 0;
+        bool removed = false;
+        bool inWorld = false;
+        bool needsShape = true;
+        bool needsDef = true;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btSphereShape> placeholder;  // a body with no collider
+        std::unique_ptr<btRigidBody> body;
+        std::vector<ColliderRec*> parts;  // compound children in order
+        int group = kDynamic;
+        glm::vec3 lastPos{NAN};
+        glm::quat lastRot{NAN, NAN, NAN, NAN};
+    };
+
+    struct VehicleRec {
+        std::unique_ptr<Vehicle> vehicle;
+        BodyRec* chassis = nullptr;  // while built
+        std::unique_ptr<btVehicleRaycaster> raycaster;
+        std::unique_ptr<btRaycastVehicle> raycast;
+    };
+
+    struct Pair {
+        std::uint64_t a, b;  // collider seqs, a < b
+        ColliderRec* ca;
+        ColliderRec* cb;
+        bool trigger;
+        bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
+    };
+
+    PhysicsSettings settings;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::vector<std::unique_ptr<VehicleRec>> vehicles;
+    // Records removed while contacts may still name them; freed at the next step.
+    std::vector<std::unique_ptr<ColliderRec>> deadColliders;
+    std::vector<std::unique_ptr<BodyRec>> deadBodies;
+
+    std::vector<Pair> previous, current, ended, began;
+    std::uint64_t nextSeq = 1;
+    std::uint64_t steps = 0;
+    bool structureDirty = false;
+    bool dispatching = false;
+
+    explicit Impl(PhysicsSettings s);
+    ~Impl();
+    void createWorld();
+    void clearAll();
+
+    // Look-up (physics_world.cpp)
+    BodyRec* recOf(const RigidBody& rb);
+    BodyRec* ownerOf(const Collider& c);
+
+    // Shapes and bodies (physics_shapes.cpp)
+    static glm::vec3 colliderPosition(const Collider& c);
+    void buildShape(ColliderRec& r);
+    void detachCollider(ColliderRec& r);
+    void attachCollider(ColliderRec& r, BodyRec* owner);
+    void rebuildBodyShape(BodyRec& b);
+    void applyDef(BodyRec& b);
+
+    // Vehicles (vehicle.cpp)
+    void dropVehicle(VehicleRec& v);
+    void buildVehicle(VehicleRec& v);
+    void driveVehicle(VehicleRec& v, float dt);
+    void placeWheels(VehicleRec& v);
+
+    // The step (physics_world.cpp)
+    void syncStructure();
+    void pushPoses();
+    void pullPoses();
+
+    // Contacts (physics_contacts.cpp)
+    ColliderRec* colliderAt(const btCollisionObject* o, int childIndex);
+    void gatherPairs();
+    void diffPairs();
+    void erasePairsOf(const ColliderRec* r);
+    // Leaving before entering, each in pair order: runs repeat exactly.
+    void deliverContacts(Engine& engine);
+};
+
+}  // namespace cb
