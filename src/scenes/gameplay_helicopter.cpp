@@ -12,6 +12,7 @@
 #include "scenes/follow_camera_by_level.hpp"
 #include "scenes/scene_ui.hpp"
 #include "vehicles/helicopter_controller.hpp"
+#include "vehicles/pointer_down_check.hpp"
 #include "vehicles/rotor_spinner.hpp"
 
 namespace cb::scenes {
@@ -65,6 +66,7 @@ SceneObject& buildGameplayHelicopter(Scene& s, SceneObject& world, game::GameMan
     lever.addComponent<Image>().color = {0.2f, 0.2f, 0.25f, 0.8f};
     auto& throttle = lever.addComponent<Slider>();
     throttle.setValueSilently(0.5f);  // the hold band: the engine force stays as it is
+    lever.addComponent<game::PointerDownCheck>();  // springs back into that band on release
     SceneObject& stickBase = uiObject(s, "Helicopter Joystick Base", &controls, {-700.0f, 0.0f}, {240.0f, 240.0f});
     stickBase.addComponent<Image>().color = {0.2f, 0.2f, 0.25f, 0.6f};
     SceneObject& stick = uiObject(s, "Helicopter Joystick", &stickBase, {0.0f, 0.0f}, {110.0f, 110.0f});

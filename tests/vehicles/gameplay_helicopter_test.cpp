@@ -64,6 +64,13 @@ TEST_F(GameplayHelicopter, HelicopterAndRotorsKeepTheirNamesAndWiring) {
     EXPECT_TRUE(h.upSlider->transform().isDescendantOf(gm->planCanvas->transform()));
     EXPECT_TRUE(h.joy->transform().isDescendantOf(gm->planCanvas->transform()));
     EXPECT_FLOAT_EQ(h.upSlider->value(), 0.5f) << "the lever starts in its hold band";
+    // Pushed up and let go, it springs back into that band.
+    engine.queuePointer(cb::Engine::PointerKind::Press, h.upSlider->object());
+    h.upSlider->setValue(1.0f);
+    frames(1);
+    engine.queuePointer(cb::Engine::PointerKind::Release, h.upSlider->object());
+    frames(1);
+    EXPECT_FLOAT_EQ(h.upSlider->value(), 0.5f) << "the lever springs back on release";
     EXPECT_EQ(gm->HeliCamera->getComponent<cb::game::SmoothFollows>()->target.get(), &plane.transform());
 
     // The goal volume surrounds the place the level's guide arrow points at.
