@@ -69,22 +69,30 @@ std::vector<std::string> Renderer::overlayLines() const {
             fmt::format("{}x{}  {}", size_.x, size_.y, engine_.activeSceneName())};
 }
 
+Picture Renderer::capture() const {
+    Picture out;
+    out.size = window_.drawableSize();
+    if (out.size.x <= 0 || out.size.y <= 0) return out;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(out.size.x) * out.size.y * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out.size.x, out.size.y, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL's rows run bottom-up; pictures run top-down, and are opaque.
+    out.rgba.resize(px.size());
+    const std::size_t row = static_cast<std::size_t>(out.size.x) * 4;
+    for (int y = 0; y < out.size.y; ++y)
+        std::copy_n(px.begin() + static_cast<std::ptrdiff_t>((out.size.y - 1 - y) * row), row,
+                    out.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
+    for (std::size_t k = 3; k < out.rgba.size(); k += 4) out.rgba[k] = 255;
+    return out;
+}
+
 bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string& error) const {
-    const glm::ivec2 size = window_.drawableSize();
-    if (size.x <= 0 || size.y <= 0) {
+    Picture p = capture();
+    if (p.rgba.empty()) {
         error = "the window has no size";
         return false;
     }
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(size.x) * size.y * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    // GL's rows run bottom-up; pictures run top-down, and are opaque.
-    std::vector<std::uint8_t> flipped(px.size());
-    const std::size_t row = static_cast<std::size_t>(size.x) * 4;
-    for (int y = 0; y < size.y; ++y)
-        std::copy_n(px.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * row), row, flipped.begin() + static_cast<std::ptrdiff_t>(y * row));
-    for (std::size_t k = 3; k < flipped.size(); k += 4) flipped[k] = 255;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), size.x, size.y, 32, static_cast<int>(row),
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.size.x, p.size.y, 32, p.size.x * 4,
                                                               SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         error = SDL_GetError();

@@ -20,6 +20,12 @@ union SDL_Event;
 
 namespace cb {
 
+// A read-back of the drawable: RGBA rows from the top.
+struct Picture {
+    glm::ivec2 size{0};
+    std::vector<std::uint8_t> rgba;
+};
+
 class Renderer final : public Service, public System {
 public:
     // Needs the window's context current. Adds itself to the engine's systems.
@@ -30,6 +36,8 @@ public:
     // Mouse, touch, keys (F3 overlay, F12 screenshot) and closing the window.
     void handleEvent(const SDL_Event& event);
 
+    // What the last render() drew (call before the window swaps).
+    Picture capture() const;
     // Saves what the last render() drew (call before the window swaps) as a PNG.
     bool saveScreenshot(const std::filesystem::path& file, std::string& error) const;
     bool overlayShown() const { return overlay_; }
