@@ -14,6 +14,9 @@ namespace cb {
 
 namespace {
 
+// Faces are flat and the sun is far, so light and the world-projected texture coordinates are
+// exact per vertex; only fog, which must not wash out large quads, is worked out per pixel. The
+// software rasteriser is bound by its fragment work, so that stays this small.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -24,80 +27,74 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(m))) * aNormal;
-    vUv = aUv;
-    vColor = iColor;
-    gl_Position = uViewProj * w;
-}
-)";
-
-// Fog is computed here, per pixel: per vertex it washes out the large ground quads.
-const char* kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 oColor;
-uniform sampler2D uTex;
 uniform int uMode;
 uniform vec3 uSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform vec3 uEye;
 uniform float uTile;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLight;
 void main() {
-    vec4 base = vColor;
-    vec3 n = normalize(vNormal);
-    vec3 c;
-    if (uMode == 2) {
-        base *= texture(uTex, vUv);
-        c = base.rgb;
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+    vWorld = w.xyz;
+    vColor = iColor;
+    if (uMode == 1) {
+        vec3 a = abs(n);
+        vUv = (a.y >= max(a.x, a.z) ? w.xz : (a.x >= a.z ? w.zy : w.xy)) / uTile;
     } else {
-        if (uMode == 1) {
-            vec3 a = abs(n);
-            vec2 uv = a.y >= max(a.x, a.z) ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy);
-            base *= texture(uTex, uv / uTile);
-        }
-        float sky = 0.5 + 0.5 * n.y;
-        c = base.rgb * (uAmbient * (0.7 + 0.3 * sky) + uSunColor * max(dot(n, uSun), 0.0));
+        vUv = aUv;
     }
-    float f = clamp((distance(vWorld, uEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    oColor = vec4(mix(c, uFogColor, f), base.a);
+    float sky = 0.5 + 0.5 * n.y;
+    vLight = uMode == 2 ? vec3(1.0) : uAmbient * (0.7 + 0.3 * sky) + uSunColor * max(dot(n, uSun), 0.0);
+    gl_Position = uViewProj * w;
 }
 )";
 
-// One triangle over the whole screen at the far plane, drawn where nothing else is.
+const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vLight;
+out vec4 oColor;
+uniform sampler2D uTex;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // start, 1 / (end - start)
+uniform vec3 uEye;
+void main() {
+    vec4 base = vColor * texture(uTex, vUv);
+    float f = clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+    oColor = vec4(mix(base.rgb * vLight, uFogColor, f), base.a);
+}
+)";
+
+// One triangle over the whole screen at the far plane, drawn where nothing else is. Points of the
+// far plane are an affine function of the screen position, so they are found per vertex and
+// interpolated; each pixel only normalises its direction.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vFar;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
+    vFar = w.xyz / w.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
+in vec3 vFar;
 out vec4 oColor;
-uniform mat4 uInvViewProj;
 uniform vec3 uEye;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 void main() {
-    vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(w.xyz / w.w - uEye);
-    float t = clamp(dir.y, 0.0, 1.0);
-    oColor = vec4(mix(uHorizon, uZenith, pow(t, 0.55)), 1.0);
+    float t = clamp(normalize(vFar - uEye).y, 0.0, 1.0);
+    t = 1.0 - (1.0 - t) * (1.0 - t);
+    oColor = vec4(mix(uHorizon, uZenith, t), 1.0);
 }
 )";
 
@@ -326,8 +323,8 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    glClearColor(look->horizon.r, look->horizon.g, look->horizon.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky fills every pixel the meshes leave, so only depth needs clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
     // The view mirrors our left-handed world into GL's eye space, so outward faces wind clockwise.
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
@@ -342,7 +339,7 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     glUniform3fv(glGetUniformLocation(program_, "uSunColor"), 1, glm::value_ptr(sunColor));
     glUniform3fv(glGetUniformLocation(program_, "uAmbient"), 1, glm::value_ptr(look->ambient));
     glUniform3fv(glGetUniformLocation(program_, "uFogColor"), 1, glm::value_ptr(look->horizon));
-    glUniform2f(glGetUniformLocation(program_, "uFog"), look->fogStart, look->fogEnd);
+    glUniform2f(glGetUniformLocation(program_, "uFog"), look->fogStart, 1.0f / std::max(look->fogEnd - look->fogStart, 0.001f));
     glUniform3fv(glGetUniformLocation(program_, "uEye"), 1, glm::value_ptr(eye));
     glUniform1f(glGetUniformLocation(program_, "uTile"), 8.0f);
     glUniform1i(glGetUniformLocation(program_, "uTex"), 0);

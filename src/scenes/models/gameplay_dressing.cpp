@@ -6,6 +6,8 @@
 #include "levelflow/game_manager_kw3.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/packages/target_follower.hpp"
+#include "platform/ui/ui.hpp"
 #include "platform/physics/collider.hpp"
 #include "scenes/models/model_kit.hpp"
 #include "scenes/models/vehicle_models.hpp"
@@ -244,14 +246,38 @@ void dressGameplay(Scene& s) {
             marker.manager = manager;
             marker.target = static_cast<int>(k);
         }
-    // Guide arrows: a shaft and a head along +Z, which the manager turns towards the target.
+    // Guide arrows: a shaft and a head along +Z, which the manager turns towards the target,
+    // riding above the vehicle each one guides (jeep, submarine, truck, helicopter).
     Material& arrow = paint(s, "Guide Arrow", {0.25f, 1.0f, 0.35f, 1.0f});
+    const std::array<std::pair<const char*, float>, 4> riders = {
+        std::pair{"Jeep", 3.0f}, {"Submarine Body", 4.5f}, {"Truck", 4.0f}, {"Helicopter", 4.0f}};
     if (manager)
-        for (const auto& a : manager->Arrow)
-            if (SceneObject* o = a.get()) {
+        for (std::size_t k = 0; k < manager->Arrow.size(); ++k)
+            if (SceneObject* o = manager->Arrow[k].get()) {
                 box(*o, arrow, {0, 0, -0.4f}, {0.4f, 0.15f, 1.6f});
                 part(*o, primitives::cone(), arrow, {{0, 0, 0.75f}, {1.1f, 0.9f, 0.3f}, {90, 0, 0}});
+                SceneObject* vehicle = k < riders.size() ? findNamed(s, riders[k].first) : nullptr;
+                if (vehicle && !o->getComponent<TargetFollower>()) {
+                    auto& ride = o->addComponent<TargetFollower>();
+                    ride.target = &vehicle->transform();
+                    ride.offset = {0.0f, riders[k].second, 0.0f};
+                }
             }
+    // The on-screen driving pads, until their controls lay them out: dark glass at the corners.
+    if (SceneObject* pads = findNamed(s, "Driving Controls")) {
+        const std::array<float, 4> xs = {-780.0f, -580.0f, 580.0f, 780.0f};
+        for (std::size_t k = 0; k < pads->childCount() && k < xs.size(); ++k) {
+            SceneObject& pad = *pads->child(k);
+            auto* rect = pad.getComponent<RectTransform>();
+            auto* image = pad.getComponent<Image>();
+            if (!rect || !image || rect->localPosition() != glm::vec2(0.0f) || image->sprite) continue;
+            rect->setLocalPosition({xs[k], 0.0f});
+            image->color = {0.08f, 0.09f, 0.11f, 0.45f};
+        }
+    }
+    if (SceneObject* stick = findNamed(s, "Helicopter Joystick"))
+        if (auto* image = stick->getComponent<Image>(); image && !image->sprite && image->color == glm::vec4(1.0f))
+            image->color = {0.08f, 0.09f, 0.11f, 0.45f};
 }
 
 }  // namespace cb::scenes::models
