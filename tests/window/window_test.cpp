@@ -23,7 +23,9 @@ namespace windowtest {
 
 using cb::Picture;
 
-std::unique_ptr<cb::Window> g_window;
+// Open to the end of the process: closing it unloads the GL driver, whose own allocations the
+// leak checker then can no longer tell from ours.
+cb::Window* g_window = nullptr;
 std::string g_whyNot;
 
 struct Rgb {
@@ -66,7 +68,7 @@ public:
         cb::WindowSettings s;
         s.vsync = false;
         s.title = "Cellblock Run test";
-        if (!g_window) g_window = cb::Window::open(s, g_whyNot);
+        if (!g_window) g_window = cb::Window::open(s, g_whyNot).release();
     }
 
 protected:
