@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/game.hpp"
@@ -155,6 +156,49 @@ TEST_F(WindowTest, MenuShowsTheTitleAndThePlayButtonWhereTheLayoutPutsThem) {
     EXPECT_LT(share(p, {0.0f, size.y * 0.7f}, {size.x, size.y * 0.9f}, orange), 0.02);
 }
 
+// Window events as SDL delivers them: a click where the Play button is drawn plays, F12 saves
+// a picture into the user data folder, F3 shows the frame times.
+TEST_F(WindowTest, ClicksAndKeysReachTheGame) {
+    load("GUI");
+    frames(150);
+    const auto [b0, b1] = onScreen(named("Play Button"));
+    const glm::vec2 c = (b0 + b1) * 0.5f * glm::vec2(g_window->windowSize()) / glm::vec2(g_window->drawableSize());
+    auto send = [&](Uint32 type, glm::vec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(at.x);
+        e.button.y = static_cast<int>(at.y);
+        renderer->handleEvent(e);
+    };
+    // Pressed outside, released on it: no click.
+    send(SDL_MOUSEBUTTONDOWN, {5.0f, 5.0f});
+    send(SDL_MOUSEBUTTONUP, c);
+    frames(2);
+    EXPECT_TRUE(named("Main Menu Panel").activeInHierarchy());
+    send(SDL_MOUSEBUTTONDOWN, c);
+    send(SDL_MOUSEBUTTONUP, c);
+    frames(2);
+    EXPECT_TRUE(named("Mode Selection Panel").activeInHierarchy());
+    EXPECT_FALSE(named("Main Menu Panel").activeInHierarchy());
+
+    auto key = [&](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        renderer->handleEvent(e);
+    };
+    key(SDLK_F12);
+    frames(1);
+    std::vector<std::filesystem::path> saved;
+    for (const auto& f : std::filesystem::directory_iterator(data.path / "screenshots")) saved.push_back(f.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".png");
+    EXPECT_FALSE(renderer->overlayShown());
+    key(SDLK_F3);
+    EXPECT_TRUE(renderer->overlayShown());
+}
+
 TEST_F(WindowTest, LevelDrawsSkyGroundAndTheBriefing) {
     load("GamePlay", 1);
     frames(90);
@@ -170,6 +214,10 @@ TEST_F(WindowTest, LevelDrawsSkyGroundAndTheBriefing) {
     auto ground = [](Rgb c) { return c.r > c.b + 10; };
     EXPECT_GT(share(p, {0, size.y * 0.2f}, {size.x * 0.3f, size.y * 0.22f}, sky), 0.5) << "day sky above the walls";
     EXPECT_GT(share(p, {0, size.y * 0.9f}, {size.x, size.y}, ground), 0.5) << "the yard's ground";
+    // A texture changed in place is uploaded again.
+    manager().Mission2[1]->mainTexture->fill(8, 8, {0.1f, 0.2f, 0.9f, 1.0f});
+    renderer->render();
+    EXPECT_GT(share(renderer->capture(), {0, size.y * 0.9f}, {size.x, size.y}, sky), 0.5) << "the ground's new pixels";
 }
 
 // Each vehicle in the level that drives it, seen from behind by the main camera (the cameras

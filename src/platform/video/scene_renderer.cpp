@@ -34,14 +34,12 @@ uniform vec3 uAmbient;
 uniform float uTile;
 out vec3 vWorld;
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vLight;
+out vec4 vShade;  // colour times light: one varying fewer for every pixel
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
     vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
     vWorld = w.xyz;
-    vColor = iColor;
     if (uMode == 1) {
         vec3 a = abs(n);
         vUv = (a.y >= max(a.x, a.z) ? w.xz : (a.x >= a.z ? w.zy : w.xy)) / uTile;
@@ -49,7 +47,8 @@ void main() {
         vUv = aUv;
     }
     float sky = 0.5 + 0.5 * n.y;
-    vLight = uMode == 2 ? vec3(1.0) : uAmbient * (0.7 + 0.3 * sky) + uSunColor * max(dot(n, uSun), 0.0);
+    vec3 light = uMode == 2 ? vec3(1.0) : uAmbient * (0.7 + 0.3 * sky) + uSunColor * max(dot(n, uSun), 0.0);
+    vShade = vec4(iColor.rgb * light, iColor.a);
     gl_Position = uViewProj * w;
 }
 )";
@@ -57,17 +56,16 @@ void main() {
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec2 vUv;
-in vec4 vColor;
-in vec3 vLight;
+in vec4 vShade;
 out vec4 oColor;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // start, 1 / (end - start)
 uniform vec3 uEye;
 void main() {
-    vec4 base = vColor * texture(uTex, vUv);
+    vec4 c = vShade * texture(uTex, vUv);
     float f = clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0);
-    oColor = vec4(mix(base.rgb * vLight, uFogColor, f), base.a);
+    oColor = vec4(mix(c.rgb, uFogColor, f), c.a);
 }
 )";
 
