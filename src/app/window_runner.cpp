@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 #include <SDL.h>
@@ -35,7 +36,14 @@ FrameTimes summarize(std::vector<double> ms) {
 }
 
 int runWindowed(Engine& engine, const Options& options, Window& window) {
-    Renderer& renderer = engine.addService(std::make_unique<Renderer>(engine, window));
+    std::unique_ptr<Renderer> made;
+    try {
+        made = std::make_unique<Renderer>(engine, window);
+    } catch (const std::exception& e) {  // a driver that cannot build our shaders
+        std::fprintf(stderr, "cellblock: cannot draw in the window (%s); use --headless to run without one\n", e.what());
+        return 1;
+    }
+    Renderer& renderer = engine.addService(std::move(made));
     std::vector<double> times;
     if (options.frames) times.reserve(static_cast<std::size_t>(std::min(*options.frames, 1L << 20)));
     using Clock = std::chrono::steady_clock;
