@@ -121,7 +121,9 @@ TEST(RichText, SizeAndColourTagsSplitRunsAndUnknownTagsStay) {
         {"</size>a", {{U"a", 40}}},                       // a stray close keeps the base size
         {"<size=abc>a", {{U"<size=abc>a", 40}}},          // a bad tag is text
         {"<size=0>a", {{U"<size=0>a", 40}}},
-        {"1 < 2 <b>bold</b>", {{U"1 < 2 bold", 40}}},
+        {"1 < 2 <b>bold</b>", {{U"1 < 2 ", 40}, {U"bold", 40}}},  // tags end runs, style tags change nothing
+        {"<size=12>a", {{U"a", 12}}},
+        {"<size=12x>a", {{U"<size=12x>a", 40}}},
         {"<unknown>x", {{U"<unknown>x", 40}}},
         {"caf\xc3\xa9", {{U"caf\u00e9", 40}}},
         {"bad\xff", {{U"bad\uFFFD", 40}}},

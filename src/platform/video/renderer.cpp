@@ -135,7 +135,8 @@ void Renderer::screenshotToUserFolder() {
 
 SceneObject* Renderer::hitTest(glm::vec2 point) const {
     const glm::vec2 screen(size_);
-    auto canvases = canvasesInOrder(engine_);
+    std::vector<Canvas*> canvases;
+    canvasesInOrder(engine_, canvases);
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         // Paint order, then searched from the top.
         std::vector<SceneObject*> order;

@@ -80,9 +80,7 @@ private:
     GLuint program_ = 0, skyProgram_ = 0, instanceBuffer_ = 0, skyVao_ = 0, blobTexture_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<BatchKey, Batch, KeyHash> batches_;
-    std::vector<const BatchKey*> order_;
     std::vector<Instance> upload_;
-    std::vector<Component*> found_;
     glm::vec4 planes_[6];
     SceneStats stats_;
 };

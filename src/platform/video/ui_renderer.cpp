@@ -1,6 +1,8 @@
 #include "platform/video/ui_renderer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -69,8 +71,7 @@ GLuint shapeTexture(bool disc) {
     return t;
 }
 
-std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
+void decodeUtf8(std::string_view s, std::u32string& out) {
     for (std::size_t k = 0; k < s.size();) {
         const auto c = static_cast<unsigned char>(s[k]);
         int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -84,7 +85,6 @@ std::u32string decodeUtf8(std::string_view s) {
         out += cp;
         k += n;
     }
-    return out;
 }
 
 std::optional<glm::vec4> parseColour(std::string_view v) {
@@ -133,73 +133,84 @@ const char* sizeName(AdSize s) {
 
 }  // namespace
 
-std::vector<TextRun> parseRichText(const std::string& rich, float baseSize, glm::vec4 baseColor) {
-    std::vector<TextRun> runs;
-    std::vector<float> sizes{baseSize};
-    std::vector<glm::vec4> colours{baseColor};
-    std::string pending;
-    auto emit = [&] {
-        if (pending.empty()) return;
-        runs.push_back({decodeUtf8(pending), sizes.back(), colours.back()});
-        pending.clear();
+std::size_t parseRichText(std::string_view rich, float baseSize, glm::vec4 baseColor, std::vector<TextRun>& runs) {
+    // Fixed stacks and reused runs: texts are laid out every frame, and a frame allocates nothing.
+    constexpr std::size_t kDepth = 16;
+    std::array<float, kDepth> sizes{};
+    std::array<glm::vec4, kDepth> colours{};
+    std::size_t sizeDepth = 0, colourDepth = 0, count = 0;
+    sizes[0] = baseSize;
+    colours[0] = baseColor;
+    std::size_t pending = 0;  // start of the text not yet in a run; known tags end a run
+    auto emit = [&](std::size_t end) {
+        if (end > pending) {
+            if (count == runs.size()) runs.emplace_back();
+            TextRun& r = runs[count++];
+            r.text.clear();
+            decodeUtf8(rich.substr(pending, end - pending), r.text);
+            r.size = sizes[sizeDepth];
+            r.color = colours[colourDepth];
+        }
     };
     for (std::size_t k = 0; k < rich.size(); ++k) {
-        if (rich[k] == '<') {
-            const std::size_t close = rich.find('>', k);
-            if (close != std::string::npos) {
-                const std::string_view tag = std::string_view(rich).substr(k + 1, close - k - 1);
-                bool known = true;
-                if (tag.starts_with("size=")) {
-                    float v = 0.0f;
-                    try {
-                        v = std::stof(std::string(tag.substr(5)));
-                    } catch (...) {
-                        known = false;
-                    }
-                    if (known && v > 0.0f && v < 1000.0f) {
-                        emit();
-                        sizes.push_back(v);
-                    } else {
-                        known = false;
-                    }
-                } else if (tag == "/size") {
-                    emit();
-                    if (sizes.size() > 1) sizes.pop_back();
-                } else if (tag.starts_with("color=")) {
-                    std::string_view v = tag.substr(6);
-                    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-                    if (auto c = parseColour(v)) {
-                        emit();
-                        colours.push_back(*c * glm::vec4(1, 1, 1, baseColor.a));
-                    } else {
-                        known = false;
-                    }
-                } else if (tag == "/color") {
-                    emit();
-                    if (colours.size() > 1) colours.pop_back();
-                } else if (tag != "b" && tag != "/b" && tag != "i" && tag != "/i") {
-                    known = false;
-                }
-                if (known) {
-                    k = close;
-                    continue;
-                }
+        if (rich[k] != '<') continue;
+        const std::size_t close = rich.find('>', k);
+        if (close == std::string_view::npos) break;
+        const std::string_view tag = rich.substr(k + 1, close - k - 1);
+        bool known = true;
+        if (tag.starts_with("size=")) {
+            float v = 0.0f;
+            const std::string_view num = tag.substr(5);
+            const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+            known = ec == std::errc() && end == num.data() + num.size() && v > 0.0f && v < 1000.0f;
+            if (known) {
+                emit(k);
+                sizeDepth = std::min(sizeDepth + 1, kDepth - 1);
+                sizes[sizeDepth] = v;
             }
+        } else if (tag == "/size") {
+            emit(k);
+            if (sizeDepth > 0) --sizeDepth;
+        } else if (tag.starts_with("color=")) {
+            std::string_view v = tag.substr(6);
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+            const auto c = parseColour(v);
+            known = c.has_value();
+            if (known) {
+                emit(k);
+                colourDepth = std::min(colourDepth + 1, kDepth - 1);
+                colours[colourDepth] = *c * glm::vec4(1, 1, 1, baseColor.a);
+            }
+        } else if (tag == "/color") {
+            emit(k);
+            if (colourDepth > 0) --colourDepth;
+        } else if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") {
+            emit(k);
+        } else {
+            known = false;
         }
-        pending += rich[k];
+        if (known) {
+            k = close;
+            pending = close + 1;
+        }
     }
-    emit();
+    emit(rich.size());
+    return count;
+}
+
+std::vector<TextRun> parseRichText(const std::string& rich, float baseSize, glm::vec4 baseColor) {
+    std::vector<TextRun> runs;
+    runs.resize(parseRichText(rich, baseSize, baseColor, runs));
     return runs;
 }
 
-std::vector<Canvas*> canvasesInOrder(const Engine& engine) {
-    std::vector<Canvas*> out;
+void canvasesInOrder(const Engine& engine, std::vector<Canvas*>& out) {
+    out.clear();
     engine.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.markedForDestroy()) return;
         if (auto* c = o.getComponent<Canvas>(); c && c->isLive()) out.push_back(c);
     });
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    return out;
 }
 
 UiRenderer::UiRenderer(Engine& engine, TextureCache& textures) : engine_(engine), textures_(textures) {
@@ -260,22 +271,16 @@ void UiRenderer::flush() {
 
 void UiRenderer::drawText(const TextStyle& t, glm::vec2 min, glm::vec2 max, float scale, float alpha) {
     if (!glyphs_.hasFont() || t.text.empty()) return;
-    const auto runs = parseRichText(t.text, t.fontSize, t.color * glm::vec4(1, 1, 1, alpha));
-    struct Item {
-        char32_t c;
-        int px;
-        glm::vec4 color;
-    };
-    std::vector<Item> items;
-    for (const auto& r : runs) {
+    const std::size_t runCount = parseRichText(t.text, t.fontSize, t.color * glm::vec4(1, 1, 1, alpha), runs_);
+    auto& items = items_;
+    items.clear();
+    for (std::size_t n = 0; n < runCount; ++n) {
+        const TextRun& r = runs_[n];
         const int px = std::clamp(static_cast<int>(std::lround(r.size * scale)), 4, 300);
         for (char32_t c : r.text) items.push_back({c, px, r.color});
     }
-    struct Line {
-        std::size_t begin, end;
-        float width = 0, height = 0, ascent = 0;
-    };
-    std::vector<Line> lines;
+    auto& lines = lines_;
+    lines.clear();
     const float maxWidth = std::max(max.x - min.x, 1.0f);
     auto advance = [&](std::size_t k) {
         float a = glyphs_.glyph(items[k].px, items[k].c).advance;
@@ -493,7 +498,8 @@ void UiRenderer::draw(glm::ivec2 size, const SceneObject* pressed) {
     glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
-    for (Canvas* c : canvasesInOrder(engine_)) drawObject(c->object(), *c, c->scaleFactor(screen_), false, pressed);
+    canvasesInOrder(engine_, canvases_);
+    for (Canvas* c : canvases_) drawObject(c->object(), *c, c->scaleFactor(screen_), false, pressed);
     if (const auto* sdk = engine_.findService<AdMediationSdk>()) drawAds(*sdk, screen_.y / 540.0f);
     flush();
     glBindVertexArray(0);

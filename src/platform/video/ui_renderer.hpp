@@ -24,9 +24,11 @@ struct TextRun {
     glm::vec4 color{1.0f};
 };
 std::vector<TextRun> parseRichText(const std::string& rich, float baseSize, glm::vec4 baseColor);
+// The same into `runs`, reusing its entries; returns how many are this text's (the rest are spare).
+std::size_t parseRichText(std::string_view rich, float baseSize, glm::vec4 baseColor, std::vector<TextRun>& runs);
 
 // The live canvases in drawing order (sort order, then creation), for drawing and hit tests.
-std::vector<Canvas*> canvasesInOrder(const Engine& engine);
+void canvasesInOrder(const Engine& engine, std::vector<Canvas*>& out);
 
 class UiRenderer {
 public:
@@ -50,7 +52,7 @@ private:
     void flush();
     void drawObject(SceneObject& o, const Canvas& canvas, float scale, bool dimmed, const SceneObject* pressed);
     struct TextStyle {
-        std::string text;
+        std::string_view text;
         float fontSize;
         glm::vec4 color;
         TextAlign align;
@@ -67,6 +69,20 @@ private:
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, circle_ = 0, rounded_ = 0;
     GLuint current_ = 0;
     std::vector<Vertex> vertices_;
+    // Scratch kept from frame to frame.
+    struct Item {
+        char32_t c;
+        int px;
+        glm::vec4 color;
+    };
+    struct Line {
+        std::size_t begin, end;
+        float width = 0, height = 0, ascent = 0;
+    };
+    std::vector<TextRun> runs_;
+    std::vector<Item> items_;
+    std::vector<Line> lines_;
+    std::vector<Canvas*> canvases_;
     glm::vec2 screen_{0.0f};
 };
 
