@@ -202,11 +202,12 @@ SceneRenderer::GpuMesh& SceneRenderer::gpu(const std::shared_ptr<const Mesh>& me
 }
 
 void SceneRenderer::add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
-                        glm::vec4 color) {
+                        glm::vec4 color, float reach) {
     const BatchKey key{mesh->serial(), texture, mode, color.a < 0.99f};
     Batch& b = batches_[key];
     gpu(mesh);
     b.instances.push_back({model, color});
+    b.reach = std::max(b.reach, reach);
     ++stats_.instances;
 }
 
@@ -240,20 +241,15 @@ void SceneRenderer::collectBlobs() {
         glm::mat4 m = glm::translate(glm::mat4(1.0f), {p.x, ground + 0.04f, p.z});
         m = glm::rotate(m, heading, {0, 1, 0});
         m = glm::scale(m, {blob->size.x * 1.3f, 1.0f, blob->size.y * 1.2f});
-        add(primitives::disc(), blobTexture_, 2, m, {0, 0, 0, blob->opacity * fade});
+        add(primitives::disc(), blobTexture_, 2, m, {0, 0, 0, blob->opacity * fade}, 0.0f);
     });
 }
 
-void SceneRenderer::drawBatches(bool translucent) {
+void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t& offset) {
     const GLint mode = glGetUniformLocation(program_, "uMode");
-    // Instances were uploaded opaque batches first, each pass in the map's order.
-    std::size_t offset = 0;
-    if (translucent)
-        for (auto& [key, batch] : batches_)
-            if (!key.translucent) offset += batch.instances.size() * sizeof(Instance);
-    for (auto& [key, batch] : batches_) {
-        const std::size_t n = batch.instances.size();
-        if (key.translucent != translucent || n == 0) continue;
+    for (std::size_t k = begin; k < end; ++k) {
+        const BatchKey& key = *order_[k].key;
+        const std::size_t n = order_[k].batch->instances.size();
         GpuMesh& g = meshes_[key.mesh];
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -290,30 +286,41 @@ bool SceneRenderer::draw(glm::ivec2 size) {
         if (auto* l = o.getComponent<DirectionalLight>(); l && l->isLive() && !sun) sun = l;
     });
 
-    for (auto& [k, b] : batches_) b.instances.clear();
+    for (auto& [k, b] : batches_) {
+        b.instances.clear();
+        b.reach = 0.0f;
+    }
     engine_.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.markedForDestroy()) return;
         for (auto& c : o.components()) {
             auto* r = dynamic_cast<MeshRenderer*>(c.get());
             if (!r || !r->isLive() || !r->mesh || r->mesh->indices.empty()) continue;
             const glm::mat4 model = r->worldMatrix();
-            if (!visible(planes_, r->mesh->bounds().transformed(model))) {
+            const Bounds world = r->mesh->bounds().transformed(model);
+            if (!visible(planes_, world)) {
                 ++stats_.culled;
                 continue;
             }
             const Material* mat = r->material.get();
             const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
             const GLuint t = tex ? textures_.get(tex, true) : textures_.white();
-            add(r->mesh, t, tex ? 1 : 0, model, mat ? mat->color : glm::vec4(1.0f));
+            add(r->mesh, t, tex ? 1 : 0, model, mat ? mat->color : glm::vec4(1.0f), glm::length(world.extents()));
         }
     });
     collectBlobs();
 
+    // Small opaque things first, so that the big ground behind them fails the depth test where
+    // they stand instead of being shaded and covered (the rasteriser is bound by its pixels).
+    order_.clear();
+    for (auto& [key, b] : batches_)
+        if (!key.translucent && !b.instances.empty()) order_.push_back({&key, &b});
+    std::sort(order_.begin(), order_.end(), [](const Drawn& a, const Drawn& b) { return a.batch->reach < b.batch->reach; });
+    const std::size_t opaque = order_.size();
+    for (auto& [key, b] : batches_)
+        if (key.translucent && !b.instances.empty()) order_.push_back({&key, &b});
     // Every instance of the frame in one upload, in the order the batches draw.
     upload_.clear();
-    for (bool translucent : {false, true})
-        for (auto& [key, b] : batches_)
-            if (key.translucent == translucent) upload_.insert(upload_.end(), b.instances.begin(), b.instances.end());
+    for (const Drawn& d : order_) upload_.insert(upload_.end(), d.batch->instances.begin(), d.batch->instances.end());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(), GL_STREAM_DRAW);
 
@@ -342,7 +349,8 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     glUniform1f(glGetUniformLocation(program_, "uTile"), 8.0f);
     glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
-    drawBatches(false);
+    std::size_t offset = 0;
+    drawBatches(0, opaque, offset);
 
     glUseProgram(skyProgram_);
     const glm::mat4 inv = glm::inverse(viewProj);
@@ -360,7 +368,7 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     glUseProgram(program_);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawBatches(true);
+    drawBatches(opaque, order_.size(), offset);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     return true;

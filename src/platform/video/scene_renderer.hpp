@@ -66,13 +66,18 @@ private:
     };
     struct Batch {
         std::vector<Instance> instances;
+        float reach = 0.0f;  // the largest instance's bounding radius this frame
+    };
+    struct Drawn {
+        const BatchKey* key;
+        Batch* batch;
     };
 
     GpuMesh& gpu(const std::shared_ptr<const Mesh>& mesh);
     void add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
-             glm::vec4 color);
+             glm::vec4 color, float reach);
     void collectBlobs();
-    void drawBatches(bool translucent);
+    void drawBatches(std::size_t begin, std::size_t end, std::size_t& offset);
     void drawSky(const glm::mat4& viewProj, glm::vec3 eye);
 
     Engine& engine_;
@@ -81,6 +86,7 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<BatchKey, Batch, KeyHash> batches_;
     std::vector<Instance> upload_;
+    std::vector<Drawn> order_;  // opaque batches, small things first, then the translucent ones
     glm::vec4 planes_[6];
     SceneStats stats_;
 };
