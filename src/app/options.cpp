@@ -9,19 +9,47 @@
 
 namespace cb::app {
 
+namespace {
+// What the window options say, or why they cannot be used.
+std::optional<std::string> windowOptions(const std::string& size, const std::string& vsync, const std::string& screenshot,
+                                         Options& out) {
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+            h < 64 || w > 16384 || h > 16384)
+            return "--size wants WIDTHxHEIGHT in pixels, each 64 to 16384, not \"" + size + "\"";
+        out.width = w;
+        out.height = h;
+    }
+    out.vsync = vsync == "on";
+    out.screenshot = screenshot;
+    const bool windowAsked = !size.empty() || out.fullscreen || !screenshot.empty();
+    if (out.headless && windowAsked) return "--size, --fullscreen and --screenshot need a window, not --headless";
+    if (!screenshot.empty() && (!out.frames || *out.frames < 1))
+        return "--screenshot needs --frames N of at least 1 (it saves the last frame)";
+    return std::nullopt;
+}
+}  // namespace
+
 std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     CLI::App cli("Cellblock Run: break out of prison and free your gang.", "cellblock");
     cli.set_version_flag("--version", std::string("cellblock ") + CELLBLOCK_VERSION);
     long frames = -1;
     std::string dataDir;
     cli.add_flag("--headless", out.headless, "run without a window");
-    cli.add_option("--frames", frames, "headless: run this many frames, then exit")->check(CLI::Range(0L, 1L << 40, "a frame count"));
+    cli.add_option("--frames", frames, "run this many frames, then exit")->check(CLI::Range(0L, 1L << 40, "a frame count"));
     cli.add_option("--data-dir", dataDir, "user data folder (progress, log, analytics)");
     cli.add_option("--scene", out.scene, "start in this scene instead of build index 0");
     CLI::Option* dt = cli.add_option("--dt", out.dt, "headless frame duration in seconds")->check(CLI::Range(1e-6, 1.0));
     cli.add_option("--scenario", out.scenario, "run a scenario script (- reads standard input)");
     cli.add_option("--level", out.level, "start \"GamePlay\" on this level, as the menu would")
         ->check(CLI::Range(1, 10, "a level from 1 to 10"));
+    std::string size, vsync = "on", screenshot;
+    cli.add_option("--size", size, "window size in pixels, WxH (default 1280x720)");
+    cli.add_flag("--fullscreen", out.fullscreen, "fill the screen");
+    cli.add_option("--vsync", vsync, "wait for the display's refresh: on or off")->check(CLI::IsMember({"on", "off"}));
+    cli.add_option("--screenshot", screenshot, "with --frames: save the last frame as this PNG file");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -54,6 +82,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         return refuse("--data-dir: the name is empty; leave the option out for the usual folder");
     if (cli.count("--scene") && out.scene.empty()) return refuse("--scene: the name is empty");
     if (frames >= 0) out.frames = frames;
+    if (auto bad = windowOptions(size, vsync, screenshot, out)) {
+        std::fprintf(stderr, "cellblock: %s (try --help)\n", bad->c_str());
+        return 2;
+    }
     if (!dataDir.empty()) {
         out.dataDir = dataDir;
         out.dataDirGiven = true;

@@ -8,13 +8,18 @@ namespace cb::app {
 
 struct Options {
     bool headless = false;
-    std::optional<long> frames;  // headless: stop after this many frames
+    std::optional<long> frames;  // stop after this many frames
     std::filesystem::path dataDir;  // user data folder; empty: the platform default
     bool dataDirGiven = false;
     std::string scene;  // start here instead of build index 0
     double dt = 1.0 / 60.0;
     std::filesystem::path scenario;  // "-" reads standard input
     std::optional<int> level;        // start "GamePlay" on this level (1 to 10)
+    // The window (ignored headless).
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::filesystem::path screenshot;  // with frames: the last frame as a PNG
 };
 
 // Parses argv. Returns the exit status to leave with (0 for --help/--version, 2 for bad input),

@@ -1,13 +1,12 @@
 #include "app/run.hpp"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
 #include "levelflow/progress_keys.hpp"
+#include "app/window_runner.hpp"
 #include "platform/system/file_request.hpp"
 
 namespace cb::app {
@@ -15,17 +14,11 @@ namespace cb::app {
 namespace {
 
 int runFrames(Engine& engine, const Options& options) {
-    const bool paced = !options.headless;  // no window yet: keep real time so play feels right
     long n = 0;
-    auto next = std::chrono::steady_clock::now();
     while (!engine.quitRequested() && (!options.frames || n < *options.frames)) {
         engine.frame(options.dt);
-        if (options.headless) FileRequest::settleAll();  // a headless run repeats exactly
+        FileRequest::settleAll();  // a headless run repeats exactly
         ++n;
-        if (paced) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.dt));
-            std::this_thread::sleep_until(next);
-        }
     }
     return 0;
 }
@@ -48,6 +41,17 @@ int run(int argc, char** argv) {
         return 2;
     }
 
+    // The window first: with no display the run stops here, before it takes the data folder.
+    std::unique_ptr<Window> window;
+    if (!options.headless) {
+        std::string error;
+        window = openGameWindow(options, error);
+        if (!window) {
+            std::fprintf(stderr, "cellblock: cannot open a window (%s); use --headless to run without one\n", error.c_str());
+            return 1;
+        }
+    }
+
     EngineConfig config;
     config.headless = options.headless;
     config.dataDir = defaultAssetsDir(argc > 0 ? argv[0] : nullptr);
@@ -61,7 +65,6 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "cellblock: %s\n", e.what());
         return 1;
     }
-    if (!options.headless) log::warning("no window yet: running headless in real time");
 
     auto engine = createGame(config);
     engine->setPrefs(std::move(prefs));
@@ -78,7 +81,7 @@ int run(int argc, char** argv) {
         engine->loadScene(0);
     }
     engine->applySceneSwitch();
-    return runFrames(*engine, options);
+    return window ? runWindowed(*engine, options, *window) : runFrames(*engine, options);
 }
 
 }  // namespace cb::app

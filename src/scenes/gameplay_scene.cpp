@@ -14,6 +14,7 @@
 #include "platform/render/texture.hpp"
 #include "scenes/gameplay_helicopter.hpp"
 #include "scenes/gameplay_vehicles.hpp"
+#include "scenes/models/gameplay_dressing.hpp"
 #include "scenes/scene_list.hpp"
 #include "scenes/scene_ui.hpp"
 
@@ -234,6 +235,8 @@ void buildGameplay(Scene& s) {
     button(s, "Fail Restart Button", fail, {-300.0f, -140.0f}, "Restart", manager, "Restart");
     button(s, "Fail Home Button", fail, {300.0f, -140.0f}, "Home", manager, "Home");
     manager.failPannel = &fail;
+
+    models::dressGameplay(s);
 }
 
 }  // namespace cb::scenes

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/keep_across_loads.hpp"
+#include "scenes/picture_screen.hpp"
 #include "scenes/scene_list.hpp"
 #include "scenes/scene_ui.hpp"
 #include "services/plexo_ads.hpp"
@@ -19,6 +20,7 @@ using game::AdsConsentFirstController;
 SceneObject& screen(Scene& s, const std::string& name, SceneObject& canvas, glm::vec4 colour) {
     SceneObject& o = uiObject(s, name, &canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f});
     o.addComponent<Image>().color = colour;
+    o.addComponent<PictureScreen>();
     return o;
 }
 

@@ -204,6 +204,9 @@ TEST_F(CameraTest, RendersWhileEnabledAndLooksAlongItsForward) {
     EXPECT_NEAR(ahead.x, 0.0f, 1e-4f);
     EXPECT_NEAR(ahead.y, 0.0f, 1e-4f);
     EXPECT_NEAR(ahead.z, -5.0f, 1e-4f);
+    // Facing +X, the camera's right is -Z: it must land on the right of the picture, not mirrored.
+    const glm::vec4 right = cam->view() * glm::vec4(5, 2, -1, 1);
+    EXPECT_NEAR(right.x, 1.0f, 1e-4f);
 }
 
 }  // namespace rendertest

@@ -11,9 +11,21 @@ glm::mat4 Camera::projection(float aspect) const {
 }
 
 glm::mat4 Camera::view() const {
+    // Our axes have +X to the right of +Z forward; GL's eye space looks down -Z with +X right,
+    // so the rows are right, up and back (a mirror of the world's handedness, hence clockwise
+    // front faces on screen).
     const Transform& t = transform();
-    const glm::vec3 eye = t.position();
-    return glm::lookAt(eye, eye + t.forward(), t.up());
+    const glm::vec3 eye = t.position(), r = t.right(), u = t.up(), f = t.forward();
+    glm::mat4 v(1.0f);
+    for (int c = 0; c < 3; ++c) {
+        v[c][0] = r[c];
+        v[c][1] = u[c];
+        v[c][2] = -f[c];
+    }
+    v[3][0] = -glm::dot(r, eye);
+    v[3][1] = -glm::dot(u, eye);
+    v[3][2] = glm::dot(f, eye);
+    return v;
 }
 
 CB_REGISTER(Camera, Component) {

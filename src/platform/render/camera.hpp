@@ -16,7 +16,7 @@ class Camera : public Component {
     // Enabled and on an active object.
     bool isRendering() const { return isLive(); }
     glm::mat4 projection(float aspect) const;
-    glm::mat4 view() const;  // inverse of the object's world matrix, looking down +Z
+    glm::mat4 view() const;  // eye space: the object's right is +x, its up +y, its forward -z
 };
 
 }  // namespace cb

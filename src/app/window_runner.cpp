@@ -1,0 +1,81 @@
+#include "app/window_runner.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/core/log.hpp"
+#include "platform/video/renderer.hpp"
+
+namespace cb::app {
+
+std::unique_ptr<Window> openGameWindow(const Options& options, std::string& error) {
+    WindowSettings s;
+    s.width = options.width;
+    s.height = options.height;
+    s.fullscreen = options.fullscreen;
+    s.vsync = options.vsync;
+    return Window::open(s, error);
+}
+
+FrameTimes summarize(std::vector<double> ms) {
+    if (ms.empty()) return {};
+    std::sort(ms.begin(), ms.end());
+    FrameTimes t;
+    t.mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    // Nearest rank: the smallest time that at least 99 % of frames do not exceed.
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(ms.size())));
+    t.p99 = ms[std::clamp<std::size_t>(rank, 1, ms.size()) - 1];
+    return t;
+}
+
+int runWindowed(Engine& engine, const Options& options, Window& window) {
+    std::unique_ptr<Renderer> made;
+    try {
+        made = std::make_unique<Renderer>(engine, window);
+    } catch (const std::exception& e) {  // a driver that cannot build our shaders
+        std::fprintf(stderr, "cellblock: cannot draw in the window (%s); use --headless to run without one\n", e.what());
+        return 1;
+    }
+    Renderer& renderer = engine.addService(std::move(made));
+    std::vector<double> times;
+    if (options.frames) times.reserve(static_cast<std::size_t>(std::min(*options.frames, 1L << 20)));
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double dt = 1.0 / 60.0;  // the first frame has nothing to measure
+    long n = 0;
+    int status = 0;
+    while (!engine.quitRequested() && (!options.frames || n < *options.frames)) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) renderer.handleEvent(ev);
+        engine.frame(dt);  // renders at its step 7
+        ++n;
+        if (options.frames && n == *options.frames && !options.screenshot.empty()) {
+            std::string error;
+            if (!renderer.saveScreenshot(options.screenshot, error)) {
+                std::fprintf(stderr, "cellblock: cannot save the screenshot %s: %s\n", options.screenshot.c_str(), error.c_str());
+                status = 1;
+            }
+        }
+        window.swap();
+        const auto now = Clock::now();
+        const double seconds = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (options.frames) times.push_back(seconds * 1000.0);
+        dt = std::clamp(seconds, 1e-4, 0.1);  // a stall must not fling the physics
+    }
+    if (options.frames) {
+        const FrameTimes t = summarize(times);
+        std::printf("window: %ld frames, mean %.2f ms, p99 %.2f ms\n", n, t.mean, t.p99);
+        std::fflush(stdout);
+    }
+    return status;
+}
+
+}  // namespace cb::app

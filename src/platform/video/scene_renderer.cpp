@@ -1,0 +1,393 @@
+#include "platform/video/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/render/camera.hpp"
+
+namespace cb {
+
+namespace {
+
+// Faces are flat and the sun is far, so light and the world-projected texture coordinates are
+// exact per vertex; only fog, which must not wash out large quads, is worked out per pixel. The
+// software rasteriser is bound by its fragment work, so that stays this small.
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform int uMode;
+uniform vec3 uSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform float uTile;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vShade;  // colour times light: one varying fewer for every pixel
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+    vWorld = w.xyz;
+    if (uMode == 1) {
+        vec3 a = abs(n);
+        vUv = (a.y >= max(a.x, a.z) ? w.xz : (a.x >= a.z ? w.zy : w.xy)) / uTile;
+    } else {
+        vUv = aUv;
+    }
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 light = uMode == 2 ? vec3(1.0) : uAmbient * (0.7 + 0.3 * sky) + uSunColor * max(dot(n, uSun), 0.0);
+    vShade = vec4(iColor.rgb * light, iColor.a);
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vShade;
+out vec4 oColor;
+uniform sampler2D uTex;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // start, 1 / (end - start)
+uniform vec3 uEye;
+void main() {
+    vec4 c = vShade * texture(uTex, vUv);
+    float f = clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+    oColor = vec4(mix(c.rgb, uFogColor, f), c.a);
+}
+)";
+
+// One triangle over the whole screen at the far plane, drawn where nothing else is. Points of the
+// far plane are an affine function of the screen position, so they are found per vertex and
+// interpolated; each pixel only normalises its direction.
+const char* kSkyVertex = R"(
+uniform mat4 uInvViewProj;
+out vec3 vFar;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
+    vFar = w.xyz / w.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec3 vFar;
+out vec4 oColor;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+void main() {
+    float t = clamp(normalize(vFar - uEye).y, 0.0, 1.0);
+    t = 1.0 - (1.0 - t) * (1.0 - t);
+    oColor = vec4(mix(uHorizon, uZenith, t), 1.0);
+}
+)";
+
+// Planes of the view volume (Gribb and Hartmann); a point is inside when every plane is >= 0.
+void frustumPlanes(const glm::mat4& m, glm::vec4 out[6]) {
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    out[0] = r3 + r0;
+    out[1] = r3 - r0;
+    out[2] = r3 + r1;
+    out[3] = r3 - r1;
+    out[4] = r3 + r2;
+    out[5] = r3 - r2;
+}
+
+bool visible(const glm::vec4 planes[6], const Bounds& b) {
+    const glm::vec3 c = b.center(), e = b.extents();
+    for (int k = 0; k < 6; ++k) {
+        const glm::vec3 n(planes[k]);
+        const float r = glm::dot(e, glm::abs(n));
+        if (glm::dot(n, c) + planes[k].w + r < 0.0f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(Engine& engine, TextureCache& textures) : engine_(engine), textures_(textures) {
+    program_ = gl::program(kMeshVertex, kMeshFragment, "mesh");
+    skyProgram_ = gl::program(kSkyVertex, kSkyFragment, "sky");
+    glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &skyVao_);
+    // A soft round patch for the blobs under movers.
+    const int n = 64;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(n) * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / n * 2.0f - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / n * 2.0f - 1.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp((1.0f - d) / 0.6f, 0.0f, 1.0f);
+            px[(static_cast<std::size_t>(y) * n + x) * 4 + 3] = static_cast<std::uint8_t>(a * a * 255.0f);
+        }
+    glGenTextures(1, &blobTexture_);
+    glBindTexture(GL_TEXTURE_2D, blobTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [k, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteVertexArrays(1, &skyVao_);
+    glDeleteTextures(1, &blobTexture_);
+    glDeleteProgram(program_);
+    glDeleteProgram(skyProgram_);
+}
+
+Camera* SceneRenderer::activeCamera(const Engine& engine) {
+    Camera* best = nullptr;
+    engine.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy() || o.markedForDestroy()) return;
+        for (auto& c : o.components())
+            if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->isRendering() && (!best || cam->depth >= best->depth))
+                best = cam;
+    });
+    return best;
+}
+
+SceneRenderer::GpuMesh& SceneRenderer::gpu(const std::shared_ptr<const Mesh>& mesh) {
+    GpuMesh& g = meshes_[mesh->serial()];
+    if (g.vao) return g;
+    g.source = mesh;
+    g.count = static_cast<GLsizei>(mesh->indices.size());
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(MeshVertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    for (GLuint a = 3; a <= 7; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return g;
+}
+
+void SceneRenderer::add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
+                        glm::vec4 color, float reach) {
+    const BatchKey key{mesh->serial(), texture, mode, color.a < 0.99f};
+    Batch& b = batches_[key];
+    gpu(mesh);
+    b.instances.push_back({model, color});
+    b.reach = std::max(b.reach, reach);
+    ++stats_.instances;
+}
+
+void SceneRenderer::collectBlobs() {
+    PhysicsWorld* physics = engine_.findService<PhysicsWorld>();
+    engine_.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy() || o.markedForDestroy()) return;
+        auto* blob = o.getComponent<ShadowBlob>();
+        if (!blob || !blob->isLive()) return;
+        const glm::vec3 p = o.transform().position();
+        float ground = p.y - 1.0f;
+        if (physics) {
+            // The first hit may be the mover itself: look again from just below it.
+            glm::vec3 from = p + glm::vec3(0, 0.5f, 0);
+            for (int tries = 0; tries < 3; ++tries) {
+                auto hit = physics->raycast(from, {0, -1, 0}, 300.0f);
+                if (!hit) break;
+                const bool own = hit->object == &o || hit->object->transform().isDescendantOf(o.transform()) ||
+                                 o.transform().isDescendantOf(hit->object->transform());
+                if (!own) {
+                    ground = hit->point.y;
+                    break;
+                }
+                from = hit->point - glm::vec3(0, 0.05f, 0);
+            }
+        }
+        const glm::vec3 f = o.transform().forward();
+        const float heading = std::atan2(f.x, f.z);
+        const float height = std::max(0.0f, p.y - ground);
+        const float fade = std::clamp(1.0f - height / 30.0f, 0.15f, 1.0f);  // fainter as it flies higher
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), {p.x, ground + 0.04f, p.z});
+        m = glm::rotate(m, heading, {0, 1, 0});
+        m = glm::scale(m, {blob->size.x * 1.3f, 1.0f, blob->size.y * 1.2f});
+        add(primitives::disc(), blobTexture_, 2, m, {0, 0, 0, blob->opacity * fade}, 0.0f);
+    });
+}
+
+void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t& offset) {
+    const GLint mode = glGetUniformLocation(program_, "uMode");
+    for (std::size_t k = begin; k < end; ++k) {
+        const BatchKey& key = *order_[k].key;
+        const std::size_t n = order_[k].batch->instances.size();
+        GpuMesh& g = meshes_[key.mesh];
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offset + a * sizeof(glm::vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + offsetof(Instance, color)));
+        glBindTexture(GL_TEXTURE_2D, key.texture);
+        glUniform1i(mode, key.mode);
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long>(g.count / 3) * static_cast<long>(n);
+        offset += n * sizeof(Instance);
+    }
+    glBindVertexArray(0);
+}
+
+bool SceneRenderer::draw(glm::ivec2 size) {
+    stats_ = {};
+    Camera* cam = activeCamera(engine_);
+    if (!cam || size.x <= 0 || size.y <= 0) return false;
+    const glm::mat4 proj = cam->projection(static_cast<float>(size.x) / static_cast<float>(size.y));
+    const glm::mat4 viewProj = proj * cam->view();
+    const glm::vec3 eye = cam->transform().position();
+    frustumPlanes(viewProj, planes_);
+
+    SkyLook defaults;
+    const SkyLook* look = &defaults;
+    const DirectionalLight* sun = nullptr;
+    engine_.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (auto* s = o.getComponent<SkyLook>(); s && s->isLive() && look == &defaults) look = s;
+        if (auto* l = o.getComponent<DirectionalLight>(); l && l->isLive() && !sun) sun = l;
+    });
+
+    for (auto& [k, b] : batches_) {
+        b.instances.clear();
+        b.reach = 0.0f;
+    }
+    engine_.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy() || o.markedForDestroy()) return;
+        for (auto& c : o.components()) {
+            auto* r = dynamic_cast<MeshRenderer*>(c.get());
+            if (!r || !r->isLive() || !r->mesh || r->mesh->indices.empty()) continue;
+            const glm::mat4 model = r->worldMatrix();
+            const Bounds world = r->mesh->bounds().transformed(model);
+            if (!visible(planes_, world)) {
+                ++stats_.culled;
+                continue;
+            }
+            const Material* mat = r->material.get();
+            const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
+            const GLuint t = tex ? textures_.get(tex, true) : textures_.white();
+            add(r->mesh, t, tex ? 1 : 0, model, mat ? mat->color : glm::vec4(1.0f), glm::length(world.extents()));
+        }
+    });
+    collectBlobs();
+
+    // Small opaque things first, so that the big ground behind them fails the depth test where
+    // they stand instead of being shaded and covered (the rasteriser is bound by its pixels).
+    order_.clear();
+    for (auto& [key, b] : batches_)
+        if (!key.translucent && !b.instances.empty()) order_.push_back({&key, &b});
+    std::sort(order_.begin(), order_.end(), [](const Drawn& a, const Drawn& b) { return a.batch->reach < b.batch->reach; });
+    const std::size_t opaque = order_.size();
+    for (auto& [key, b] : batches_)
+        if (key.translucent && !b.instances.empty()) order_.push_back({&key, &b});
+    // Every instance of the frame in one upload, in the order the batches draw.
+    upload_.clear();
+    for (const Drawn& d : order_) upload_.insert(upload_.end(), d.batch->instances.begin(), d.batch->instances.end());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(), GL_STREAM_DRAW);
+
+    glViewport(0, 0, size.x, size.y);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    // The sky fills every pixel the meshes leave, so only depth needs clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // The view mirrors our left-handed world into GL's eye space, so outward faces wind clockwise.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    glUseProgram(program_);
+    glUniformMatrix4fv(glGetUniformLocation(program_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 toSun = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.35f, 0.8f, -0.45f));
+    const glm::vec3 sunColor = sun ? sun->color * sun->intensity : glm::vec3(0.95f, 0.9f, 0.8f);
+    glUniform3fv(glGetUniformLocation(program_, "uSun"), 1, glm::value_ptr(toSun));
+    glUniform3fv(glGetUniformLocation(program_, "uSunColor"), 1, glm::value_ptr(sunColor));
+    glUniform3fv(glGetUniformLocation(program_, "uAmbient"), 1, glm::value_ptr(look->ambient));
+    glUniform3fv(glGetUniformLocation(program_, "uFogColor"), 1, glm::value_ptr(look->horizon));
+    glUniform2f(glGetUniformLocation(program_, "uFog"), look->fogStart, 1.0f / std::max(look->fogEnd - look->fogStart, 0.001f));
+    glUniform3fv(glGetUniformLocation(program_, "uEye"), 1, glm::value_ptr(eye));
+    glUniform1f(glGetUniformLocation(program_, "uTile"), 8.0f);
+    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    std::size_t offset = 0;
+    drawBatches(0, opaque, offset);
+
+    glUseProgram(skyProgram_);
+    const glm::mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(look->zenith));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(look->horizon));
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats_.drawCalls;
+
+    glUseProgram(program_);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawBatches(opaque, order_.size(), offset);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    return true;
+}
+
+void SceneRenderer::prune() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Batches of freed meshes or textures are rebuilt when next seen.
+    for (auto it = batches_.begin(); it != batches_.end();)
+        it = meshes_.count(it->first.mesh) ? std::next(it) : batches_.erase(it);
+}
+
+}  // namespace cb

@@ -1,0 +1,94 @@
+#pragma once
+// Draws the 3D scene seen by the enabled camera with the highest depth: meshes instanced and
+// batched by mesh and texture, culled against the view, lit by one sun and ambient light, fogged
+// per pixel, then the sky behind everything, then translucent things and ground blobs.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/engine.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/video/gl.hpp"
+#include "platform/video/texture_cache.hpp"
+
+namespace cb {
+
+class Camera;
+
+struct SceneStats {
+    int drawCalls = 0;
+    int instances = 0;
+    int culled = 0;
+    long triangles = 0;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer(Engine& engine, TextureCache& textures);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws into the bound framebuffer of that size; returns false when no camera renders (the
+    // caller clears to a plain colour then).
+    bool draw(glm::ivec2 size);
+    const SceneStats& stats() const { return stats_; }
+    // Frees buffers of meshes no renderer holds any more.
+    void prune();
+
+    // The camera that draws: the live one with the highest depth (the later one on a tie).
+    static Camera* activeCamera(const Engine& engine);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+        std::weak_ptr<const Mesh> source;
+    };
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+    };
+    struct BatchKey {
+        std::uint64_t mesh;
+        GLuint texture;
+        int mode;  // 0 plain, 1 world-projected texture, 2 the mesh's own uv, unlit
+        bool translucent;
+        friend bool operator==(const BatchKey&, const BatchKey&) = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const BatchKey& k) const {
+            return std::hash<std::uint64_t>()(k.mesh * 1000003u ^ (static_cast<std::uint64_t>(k.texture) << 3) ^
+                                              static_cast<std::uint64_t>(k.mode) << 1 ^ k.translucent);
+        }
+    };
+    struct Batch {
+        std::vector<Instance> instances;
+        float reach = 0.0f;  // the largest instance's bounding radius this frame
+    };
+    struct Drawn {
+        const BatchKey* key;
+        Batch* batch;
+    };
+
+    GpuMesh& gpu(const std::shared_ptr<const Mesh>& mesh);
+    void add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
+             glm::vec4 color, float reach);
+    void collectBlobs();
+    void drawBatches(std::size_t begin, std::size_t end, std::size_t& offset);
+    void drawSky(const glm::mat4& viewProj, glm::vec3 eye);
+
+    Engine& engine_;
+    TextureCache& textures_;
+    GLuint program_ = 0, skyProgram_ = 0, instanceBuffer_ = 0, skyVao_ = 0, blobTexture_ = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unordered_map<BatchKey, Batch, KeyHash> batches_;
+    std::vector<Instance> upload_;
+    std::vector<Drawn> order_;  // opaque batches, small things first, then the translucent ones
+    glm::vec4 planes_[6];
+    SceneStats stats_;
+};
+
+}  // namespace cb

@@ -1,0 +1,33 @@
+#pragma once
+// Scene set-up that ties the look of the world to the level flow: the sky, the sun and the
+// ambient light follow the sky texture the mission put on (day or night), and a goal marker
+// shows only while the guide points at its target.
+#include "platform/core/component.hpp"
+#include "platform/render/material.hpp"
+
+namespace cb::game {
+class GameManager_KW3;
+}
+
+namespace cb::scenes::models {
+
+class ModeLook : public Component {
+    CB_CLASS(ModeLook)
+    Handle<Material> sky;  // its main texture tells day from night
+
+    void onAfterFrame() override;
+
+private:
+    std::uint32_t seenRevision_ = ~0u;
+    EntityId seenTexture_{};
+};
+
+class GoalMarker : public Component {
+    CB_CLASS(GoalMarker)
+    Handle<Component> manager;  // the gameplay manager
+    int target = 0;             // index into its targets
+
+    void onAfterFrame() override;
+};
+
+}  // namespace cb::scenes::models

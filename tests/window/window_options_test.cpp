@@ -1,0 +1,146 @@
+// The window's command line, its frame-time summary and its rich-text runs: no GL needed.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/options.hpp"
+#include "app/window_runner.hpp"
+#include "platform/video/ui_renderer.hpp"
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace windowoptions {
+
+int parse(std::vector<std::string> args, cb::app::Options& out) {
+    args.insert(args.begin(), "cellblock");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const auto exit = cb::app::parseOptions(static_cast<int>(argv.size()), argv.data(), out);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return exit.value_or(-1);
+}
+
+TEST(WindowOptions, SizeVsyncFullscreenAndScreenshot) {
+    cb::app::Options o;
+    ASSERT_EQ(parse({"--size", "800x600", "--vsync", "off", "--fullscreen", "--frames", "3", "--screenshot", "a.png"}, o), -1);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_FALSE(o.vsync);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.screenshot, "a.png");
+    cb::app::Options d;
+    ASSERT_EQ(parse({}, d), -1);
+    EXPECT_EQ(d.width, 1280);
+    EXPECT_EQ(d.height, 720);
+    EXPECT_TRUE(d.vsync);
+}
+
+TEST(WindowOptions, BadValuesExitWithStatusTwo) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--size", "800"},          {"--size", "800x"},           {"--size", "10x10"},
+        {"--size", "800x600x2"},    {"--size", "-800x600"},       {"--size", "99999x600"},
+        {"--vsync", "maybe"},       {"--screenshot", "a.png"},    {"--screenshot", "a.png", "--frames", "0"},
+        {"--headless", "--size", "800x600"}, {"--headless", "--screenshot", "a.png", "--frames", "2"},
+        {"--headless", "--fullscreen"}};
+    for (const auto& args : bad) {
+        cb::app::Options o;
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(parse(args, o), 2) << joined;
+    }
+}
+
+TEST(WindowOptions, NoDisplayIsOneLineNamingHeadlessAndStatusOne) {
+    const char* helper = std::getenv("CELLBLOCK_TEST_HELPER");
+    if (!helper) GTEST_SKIP() << "CELLBLOCK_TEST_HELPER is not set (run through ctest)";
+    cbtest::TempDir dir("cb-nodisplay");
+    // A clean environment: no display of any kind, no driver asked for.
+    std::vector<std::string> env = {"HOME=" + dir.path.string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string data = "--data-dir=" + (dir.path / "data").string();
+    std::vector<char*> argv = {const_cast<char*>(helper), data.data(), const_cast<char*>("--frames"), const_cast<char*>("1"), nullptr};
+    const std::string errFile = (dir.path / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, helper, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string lines;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("cellblock:", 0) == 0) lines += line + "\n";
+    EXPECT_NE(lines.find("--headless"), std::string::npos) << text.str();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "data" / "prefs.db")) << "stopped before taking the data folder";
+}
+
+TEST(FrameTimes, MeanAndNearestRankP99) {
+    EXPECT_EQ(cb::app::summarize({}).mean, 0.0);
+    std::vector<double> ms(100, 10.0);
+    ms[42] = 50.0;  // one slow frame in a hundred is the 99th percentile's edge, not beyond it
+    auto t = cb::app::summarize(ms);
+    EXPECT_DOUBLE_EQ(t.mean, 10.4);
+    EXPECT_DOUBLE_EQ(t.p99, 10.0);
+    ms[7] = 60.0;
+    EXPECT_DOUBLE_EQ(cb::app::summarize(ms).p99, 50.0);
+    EXPECT_DOUBLE_EQ(cb::app::summarize({7.0}).p99, 7.0);
+}
+
+TEST(RichText, SizeAndColourTagsSplitRunsAndUnknownTagsStay) {
+    const glm::vec4 white(1.0f);
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::u32string, float>> runs;
+    };
+    const Case cases[] = {
+        {"plain", {{U"plain", 40}}},
+        {"a<size=60>big</size>b", {{U"a", 40}, {U"big", 60}, {U"b", 40}}},
+        {"<size=20>x<size=80>y</size>z</size>", {{U"x", 20}, {U"y", 80}, {U"z", 20}}},
+        {"</size>a", {{U"a", 40}}},                       // a stray close keeps the base size
+        {"<size=abc>a", {{U"<size=abc>a", 40}}},          // a bad tag is text
+        {"<size=0>a", {{U"<size=0>a", 40}}},
+        {"1 < 2 <b>bold</b>", {{U"1 < 2 ", 40}, {U"bold", 40}}},  // tags end runs, style tags change nothing
+        {"<size=12>a", {{U"a", 12}}},
+        {"<size=12x>a", {{U"<size=12x>a", 40}}},
+        {"<unknown>x", {{U"<unknown>x", 40}}},
+        {"caf\xc3\xa9", {{U"caf\u00e9", 40}}},
+        {"bad\xff", {{U"bad\uFFFD", 40}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto runs = cb::parseRichText(c.text, 40.0f, white);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            EXPECT_TRUE(runs[k].text == c.runs[k].first) << k;
+            EXPECT_FLOAT_EQ(runs[k].size, c.runs[k].second) << k;
+        }
+    }
+    const auto coloured = cb::parseRichText("a<color=#ff0000>r</color>a", 40.0f, white);
+    ASSERT_EQ(coloured.size(), 3u);
+    EXPECT_EQ(coloured[1].color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(coloured[2].color, white);
+}
+
+}  // namespace windowoptions

@@ -1,0 +1,284 @@
+// The window draws what a player would see: the menu's title and Play button where the layout
+// puts them, a level's sky, ground and vehicle. Pictures are judged by simple measures, never
+// compared pixel for pixel (Mesa versions differ). Under Xvfb when the test is run on a display,
+// else through SDL's offscreen driver. CELLBLOCK_SCREENSHOT_DIR saves the pictures for the docs.
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/game.hpp"
+#include "levelflow/game_manager_kw3.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/system/file_request.hpp"
+#include "platform/video/renderer.hpp"
+#include "platform/video/scene_renderer.hpp"
+#include "platform/video/window.hpp"
+#include "support/temp_dir.hpp"
+
+namespace windowtest {
+
+using cb::Picture;
+
+// Open to the end of the process: closing it unloads the GL driver, whose own allocations the
+// leak checker then can no longer tell from ours.
+cb::Window* g_window = nullptr;
+std::string g_whyNot;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(const Picture& p, int x, int y) {
+    const std::uint8_t* px = p.rgba.data() + (static_cast<std::size_t>(y) * p.size.x + x) * 4;
+    return {px[0], px[1], px[2]};
+}
+
+// Share of the pixels in [a, b) that pass the test.
+template <class F> double share(const Picture& p, glm::vec2 a, glm::vec2 b, F test) {
+    const int x0 = std::max(0, static_cast<int>(a.x)), y0 = std::max(0, static_cast<int>(a.y));
+    const int x1 = std::min(p.size.x, static_cast<int>(b.x)), y1 = std::min(p.size.y, static_cast<int>(b.y));
+    long hit = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all) hit += test(at(p, x, y)) ? 1 : 0;
+    return all ? static_cast<double>(hit) / static_cast<double>(all) : 0.0;
+}
+
+// Colours told apart at 4 bits a channel: a blank or one-colour picture has one or two.
+std::size_t colourCount(const Picture& p) {
+    std::set<int> seen;
+    for (int y = 0; y < p.size.y; y += 2)
+        for (int x = 0; x < p.size.x; x += 2) {
+            const Rgb c = at(p, x, y);
+            seen.insert((c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
+        }
+    return seen.size();
+}
+
+bool bright(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+
+class WindowTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        // Offscreen unless the run was given a display to test on (the Xvfb entry sets this).
+        if (!std::getenv("CELLBLOCK_WINDOW_TEST_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        cb::WindowSettings s;
+        s.vsync = false;
+        s.title = "Cellblock Run test";
+        if (!g_window) g_window = cb::Window::open(s, g_whyNot).release();
+    }
+
+protected:
+    void SetUp() override {
+        if (!g_window) GTEST_SKIP() << "no window could be opened (neither Xvfb nor SDL's offscreen driver): " << g_whyNot;
+        cb::Logger::instance().setEcho(false);
+        cb::EngineConfig config;
+        config.dataDir = CELLBLOCK_SOURCE_ASSETS;
+        config.userDataDir = data.path;
+        engine = cb::app::createGame(config);
+        engine->setPrefs(cb::Prefs::open(data.path));
+        renderer = &engine->addService(std::make_unique<cb::Renderer>(*engine, *g_window));
+    }
+    void TearDown() override { engine.reset(); }
+
+    void load(const std::string& scene, int level = 0) {
+        if (level > 0) {
+            engine->prefs().setInt("CurrentLevel", level);
+            engine->prefs().setInt("Current_ModeSelection", level <= 5 ? 1 : 2);
+        }
+        engine->loadScene(scene);
+        engine->applySceneSwitch();
+    }
+    void frames(int n) {
+        for (int k = 0; k < n; ++k) {
+            engine->frame(1.0 / 60.0);
+            cb::FileRequest::settleAll();
+        }
+    }
+    Picture shot(const std::string& name) {
+        Picture p = renderer->capture();
+        if (const char* dir = std::getenv("CELLBLOCK_SCREENSHOT_DIR")) {
+            std::string error;
+            EXPECT_TRUE(renderer->saveScreenshot(std::filesystem::path(dir) / (name + ".png"), error)) << error;
+        }
+        return p;
+    }
+    cb::SceneObject& named(const std::string& name) {
+        cb::SceneObject* found = nullptr;
+        engine->forEachObject([&](cb::SceneObject& o) {
+            if (!found && o.name() == name) found = &o;
+        });
+        if (!found) throw std::runtime_error("no object " + name);
+        return *found;
+    }
+    // The object's rectangle on screen, through the same canvas mapping the drawing uses.
+    std::pair<glm::vec2, glm::vec2> onScreen(const cb::SceneObject& o) {
+        const auto* rect = o.getComponent<cb::RectTransform>();
+        const cb::UiRect r = rect->canvasRect();
+        const glm::vec2 size(g_window->drawableSize());
+        return {rect->canvas()->canvasToScreen({r.min.x, r.max.y}, size), rect->canvas()->canvasToScreen({r.max.x, r.min.y}, size)};
+    }
+    cb::game::GameManager_KW3& manager() { return *named("Game Manager").getComponent<cb::game::GameManager_KW3>(); }
+    void call(cb::Component& c, const char* op) { c.type().operation(op, 0)->invoke(c, {}); }
+
+    cbtest::TempDir data{"cb-window"};
+    std::unique_ptr<cb::Engine> engine;
+    cb::Renderer* renderer = nullptr;
+};
+
+TEST_F(WindowTest, StartupScreenShowsTheConsentPicture) {
+    load("Startup");
+    frames(20);
+    const Picture p = shot("startup");
+    ASSERT_EQ(p.size, g_window->drawableSize());
+    EXPECT_GT(colourCount(p), 20u) << "the picture arrived and is drawn, not a plain panel";
+}
+
+TEST_F(WindowTest, MenuShowsTheTitleAndThePlayButtonWhereTheLayoutPutsThem) {
+    load("GUI");
+    frames(150);  // the buttons have dropped into their row
+    const Picture p = shot("menu");
+    EXPECT_GT(colourCount(p), 8u);
+    const auto [t0, t1] = onScreen(named("Main Menu Panel Title"));
+    const double titleInk = share(p, t0, t1, bright);
+    EXPECT_GT(titleInk, 0.03) << "title text drawn in its rectangle";
+    EXPECT_LT(titleInk, 0.6);
+    const auto [b0, b1] = onScreen(named("Play Button"));
+    auto orange = [](Rgb c) { return c.r > 150 && c.g > 60 && c.g < 170 && c.b < 90; };
+    EXPECT_GT(share(p, b0, b1, orange), 0.5) << "the Play button's face";
+    EXPECT_GT(share(p, b0, b1, bright), 0.01) << "its caption";
+    // Nowhere else: below the row of buttons lies the panel's dark backdrop.
+    const glm::vec2 size(g_window->drawableSize());
+    EXPECT_LT(share(p, {0.0f, size.y * 0.7f}, {size.x, size.y * 0.9f}, orange), 0.02);
+}
+
+// Window events as SDL delivers them: a click where the Play button is drawn plays, F12 saves
+// a picture into the user data folder, F3 shows the frame times.
+TEST_F(WindowTest, ClicksAndKeysReachTheGame) {
+    load("GUI");
+    frames(150);
+    const auto [b0, b1] = onScreen(named("Play Button"));
+    const glm::vec2 c = (b0 + b1) * 0.5f * glm::vec2(g_window->windowSize()) / glm::vec2(g_window->drawableSize());
+    auto send = [&](Uint32 type, glm::vec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(at.x);
+        e.button.y = static_cast<int>(at.y);
+        renderer->handleEvent(e);
+    };
+    // Pressed outside, released on it: no click.
+    send(SDL_MOUSEBUTTONDOWN, {5.0f, 5.0f});
+    send(SDL_MOUSEBUTTONUP, c);
+    frames(2);
+    EXPECT_TRUE(named("Main Menu Panel").activeInHierarchy());
+    send(SDL_MOUSEBUTTONDOWN, c);
+    send(SDL_MOUSEBUTTONUP, c);
+    frames(2);
+    EXPECT_TRUE(named("Mode Selection Panel").activeInHierarchy());
+    EXPECT_FALSE(named("Main Menu Panel").activeInHierarchy());
+
+    auto key = [&](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        renderer->handleEvent(e);
+    };
+    key(SDLK_F12);
+    frames(1);
+    std::vector<std::filesystem::path> saved;
+    for (const auto& f : std::filesystem::directory_iterator(data.path / "screenshots")) saved.push_back(f.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".png");
+    EXPECT_FALSE(renderer->overlayShown());
+    key(SDLK_F3);
+    EXPECT_TRUE(renderer->overlayShown());
+}
+
+TEST_F(WindowTest, LevelDrawsSkyGroundAndTheBriefing) {
+    load("GamePlay", 1);
+    frames(90);
+    const Picture brief = shot("briefing");
+    const auto [s0, s1] = onScreen(named("Start Button"));
+    EXPECT_GT(share(brief, s0, s1, bright), 0.01) << "the briefing's Start button and its caption";
+    named("Start Button").getComponent<cb::Button>()->click();
+    frames(30);
+    const Picture p = shot("jeep");
+    EXPECT_GT(colourCount(p), 40u);
+    const glm::vec2 size(p.size);
+    auto sky = [](Rgb c) { return c.b > c.r + 20; };
+    auto ground = [](Rgb c) { return c.r > c.b + 10; };
+    EXPECT_GT(share(p, {0, size.y * 0.2f}, {size.x * 0.3f, size.y * 0.22f}, sky), 0.5) << "day sky above the walls";
+    EXPECT_GT(share(p, {0, size.y * 0.9f}, {size.x, size.y}, ground), 0.5) << "the yard's ground";
+    // A texture changed in place is uploaded again.
+    manager().Mission2[1]->mainTexture->fill(8, 8, {0.1f, 0.2f, 0.9f, 1.0f});
+    renderer->render();
+    EXPECT_GT(share(renderer->capture(), {0, size.y * 0.9f}, {size.x, size.y}, sky), 0.5) << "the ground's new pixels";
+}
+
+// Each vehicle in the level that drives it, seen from behind by the main camera (the cameras
+// that follow each vehicle belong to the vehicles' own set-up): hiding its meshes changes the
+// picture where it stands.
+TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
+    const struct {
+        int level;
+        const char* vehicle;
+        const char* shotName;
+    } cases[] = {{1, "Jeep", "vehicle-jeep"}, {3, "Submarine Body", "vehicle-submarine"}, {5, "Truck", "vehicle-truck"},
+                 {8, "Helicopter", "vehicle-helicopter"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vehicle);
+        TearDown();
+        SetUp();
+        load("GamePlay", c.level);
+        frames(20);
+        named("Start Button").getComponent<cb::Button>()->click();
+        frames(40);
+        cb::SceneObject& v = named(c.vehicle);
+        v.setActive(true);
+        cb::SceneObject& eye = named("Main Camera");
+        for (auto& comp : eye.components())
+            if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
+        eye.getComponent<cb::Camera>()->setEnabled(true);
+        const glm::vec3 p = v.transform().position();
+        eye.transform().setPosition(p + v.transform().rotation() * glm::vec3(-7.0f, 5.0f, -15.0f));
+        eye.transform().lookAt(p);
+        renderer->render();
+        const Picture with = shot(c.shotName);
+        std::vector<cb::MeshRenderer*> meshes;
+        v.componentsInDescendants(meshes);
+        ASSERT_FALSE(meshes.empty());
+        for (auto* m : meshes) m->setEnabled(false);
+        renderer->render();
+        const Picture without = renderer->capture();
+        long changed = 0;
+        for (std::size_t k = 0; k < with.rgba.size(); k += 4)
+            changed += std::abs(with.rgba[k] - without.rgba[k]) + std::abs(with.rgba[k + 1] - without.rgba[k + 1]) > 30;
+        EXPECT_GT(changed, 400) << "pixels the vehicle covers";
+    }
+}
+
+TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {
+    for (const char* outcome : {"Success", "Fail"}) {
+        SCOPED_TRACE(outcome);
+        TearDown();
+        SetUp();
+        load("GamePlay", 2);
+        frames(10);
+        named("Start Button").getComponent<cb::Button>()->click();
+        frames(10);
+        call(manager(), outcome);
+        frames(240);
+        cb::SceneObject& panel = named(std::string(outcome) == "Success" ? "Success Panel" : "Fail Panel");
+        ASSERT_TRUE(panel.activeInHierarchy());
+        const Picture p = shot(std::string(outcome) == "Success" ? "success" : "failure");
+        const auto [a, b] = onScreen(named(std::string(panel.name()) + " Title"));
+        EXPECT_GT(share(p, a, b, bright), 0.02) << "the panel's title";
+    }
+}
+
+}  // namespace windowtest
