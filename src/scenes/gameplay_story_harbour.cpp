@@ -43,10 +43,8 @@ void buildHarbour(Scene& s, game::GameManager_KW3& m) {
     keeper.addComponent<game::Soldiers>().RR_Door = &door(s, "Warehouse Door", set, {-41.0f, 0.0f, 135.0f}, true);
     point(s, "Warehouse Door Step", set, {-40.0f, 1.0f, 134.0f}, "soldier");
 
-    // The goal: the harbour exit, where the guide arrow of level 3 points. The submarine body
-    // carries the goal component, as the jeep and the truck carry theirs.
-    SceneObject& goals = childNamed(*m.jeep->parent(), "Goal Zones");
-    point(s, "Goal Harbour Exit", goals, {0.0f, -3.0f, 220.0f}, "Level3", {40.0f, 12.0f, 20.0f});
+    // The goal "Level3" at the harbour exit: the submarine body carries its component, as the
+    // jeep and the truck carry theirs.
     m.submarinChild->addComponent<game::successPoint>();
 }
 
