@@ -105,7 +105,7 @@ void buildGameplay(Scene& s) {
     jeepStart.transform().setPosition(level(6).start);
     manager.positions.emplace_back(&jeepStart.transform());
 
-    // ---- Story sets: filled by the story issues; the start button shows one or two ----
+    // ---- Story sets: filled by buildGameplayStories; the start button shows one or two ----
     SceneObject& stories = s.createObject("Story Sets");
     for (const char* name : kStorySetNames) manager.level.emplace_back(&hidden(child(s, name, stories)));
 
