@@ -167,7 +167,7 @@ void Engine::destroyMarked() {
         for (SceneObject* o : subtree)
             for (auto& c : o->components_) componentDestroyed(*c);
         if (Transform* p = root->transform().parent()) std::erase(p->children_, &root->transform());
-        root->transform().parent_ = nullptr;
+        root->transform().dropParent();
         Scene& scene = root->scene();
         for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) scene.removeObject(**it);
     }
