@@ -4,9 +4,24 @@
 #include <cstdlib>
 #include <new>
 
+#include <LinearMath/btAlignedAllocator.h>
+
 namespace {
 std::atomic<long long> g_allocations{0};
+
+void* countedMalloc(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
 }
+void plainFree(void* p) { std::free(p); }
+
+// Bullet allocates through its own hook, not through operator new: count those too. Installed
+// before main, ahead of any Bullet object, so every block is freed by the hook that made it.
+const bool g_bulletCounted = [] {
+    btAlignedAllocSetCustom(countedMalloc, plainFree);
+    return true;
+}();
+}  // namespace
 
 long long cbbench::allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 

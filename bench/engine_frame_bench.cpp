@@ -1,6 +1,7 @@
-// One frame over 1,000 live components with per-frame, fixed-step and after-update hooks, delayed
-// calls that reschedule themselves and routines that keep waiting. After warm-up the engine loop
-// should allocate nothing.
+// One frame over 1,000 live components. Mixed: per-frame, fixed-step and after-update hooks, delayed
+// calls that reschedule themselves and routines that keep waiting. Trivial: a per-frame counter and
+// nothing else, one component on each of 1,000 objects. After warm-up the engine loop should
+// allocate nothing.
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.hpp"
@@ -34,10 +35,30 @@ class Busy : public cb::Component {
     }
 };
 
+class Trivial : public cb::Component {
+    CB_CLASS(Trivial)
+    long long frames = 0;
+    void onFrame() override { ++frames; }
+};
+
 }  // namespace
 
 namespace {
 CB_REGISTER(Busy, cb::Component) { t.op("Again", &Busy::Again); }
+CB_REGISTER(Trivial, cb::Component) {}
+
+// Frames after warm-up, with the heap allocations they made.
+void runFrames(benchmark::State& state, cb::Engine& engine) {
+    for (int k = 0; k < 600; ++k) engine.frame(1.0 / 60.0);  // warm-up: every list at its working size
+    const long long before = cbbench::allocationCount();
+    long long frames = 0;
+    for (auto _ : state) {
+        engine.frame(1.0 / 60.0);
+        ++frames;
+    }
+    state.SetItemsProcessed(frames * 1000);
+    state.counters["allocs_per_frame"] = static_cast<double>(cbbench::allocationCount() - before) / static_cast<double>(frames);
+}
 
 void BM_FrameOverThousandComponents(benchmark::State& state) {
     cb::Logger::instance().setEcho(false);
@@ -50,18 +71,21 @@ void BM_FrameOverThousandComponents(benchmark::State& state) {
     });
     engine.loadScene("Bench");
     engine.applySceneSwitch();
-    for (int k = 0; k < 600; ++k) engine.frame(1.0 / 60.0);  // warm-up: every list at its working size
-
-    const long long before = cbbench::allocationCount();
-    long long frames = 0;
-    for (auto _ : state) {
-        engine.frame(1.0 / 60.0);
-        ++frames;
-    }
-    state.SetItemsProcessed(frames * 1000);
-    state.counters["allocs_per_frame"] = static_cast<double>(cbbench::allocationCount() - before) / static_cast<double>(frames);
+    runFrames(state, engine);
 }
 BENCHMARK(BM_FrameOverThousandComponents)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameTrivialThousandComponents(benchmark::State& state) {
+    cb::Logger::instance().setEcho(false);
+    cb::Engine engine;
+    engine.addScene("Bench", [](cb::Scene& s) {
+        for (int o = 0; o < 1000; ++o) s.createObject("object " + std::to_string(o)).addComponent<Trivial>();
+    });
+    engine.loadScene("Bench");
+    engine.applySceneSwitch();
+    runFrames(state, engine);
+}
+BENCHMARK(BM_FrameTrivialThousandComponents)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -58,49 +58,57 @@ void Missions::StartMissionMessage(float showtime, std::string str) {
     mission1 = str;
     missionTextMesh->object().setActive(true);
     missionTextMesh->setText({});
+    // Room for the whole statement now, so typing it allocates nothing a tick.
+    missionTextMesh->reserveText(str.size());
     isMissionTyping = false;
-    startRoutine(tickOne(showtime, std::move(str)));
+    startRoutine(typewriterOne(showtime, std::move(str)));
 }
 
 void Missions::StartMissionMessage() {
     missionTextMesh->object().setActive(true);
+    missionTextMesh->reserveText(missionTextMesh->text().size() + mission2.size());
     isMissionTyping = false;
-    startRoutine(tickTwo(mission2));
+    startRoutine(typewriterTwo(mission2));
 }
 
-void Missions::missionOne(std::string st) {
+void Missions::missionOne(std::string st) { typeOne(st); }
+
+void Missions::missionTwo(std::string st) { typeTwo(st); }
+
+void Missions::typeOne(std::string_view st) {
     if (l < characterCount(st)) {
         // The character comes from mission1, as typed by the first typewriter.
-        missionTextMesh->setText(missionTextMesh->text() + std::string(characterAt(mission1, l)));
+        missionTextMesh->appendText(characterAt(mission1, l));
         ++l;
     } else {
         isMissionTyping = true;
     }
 }
 
-void Missions::missionTwo(std::string st) {
+void Missions::typeTwo(std::string_view st) {
     if (l >= characterCount(st)) {
         isMissionTyping = true;
         callLater("DeActiveUIlable", 5.0);
     } else {
-        missionTextMesh->setText(missionTextMesh->text() + std::string(characterAt(mission2, l)));
+        missionTextMesh->appendText(characterAt(mission2, l));
         ++l;
     }
 }
 
-// Each tick is its own routine that starts the next one, so a deactivated banner stops the chain.
-Routine Missions::tickOne(float pace, std::string s) {
-    if (isMissionTyping) co_return;
-    co_await WaitSeconds(pace);
-    missionOne(s);
-    startRoutine(tickOne(pace, std::move(s)));
+// One routine types the whole statement, a tick at a time; a deactivated banner ends it. The
+// flag is read before each wait, so a tick already waiting still types once after it is set.
+Routine Missions::typewriterOne(float pace, std::string s) {
+    while (!isMissionTyping) {
+        co_await WaitSeconds(pace);
+        typeOne(s);
+    }
 }
 
-Routine Missions::tickTwo(std::string s) {
-    if (isMissionTyping) co_return;
-    co_await WaitSeconds(0.1);
-    missionTwo(s);
-    startRoutine(tickTwo(std::move(s)));
+Routine Missions::typewriterTwo(std::string s) {
+    while (!isMissionTyping) {
+        co_await WaitSeconds(0.1);
+        typeTwo(s);
+    }
 }
 
 }  // namespace cb::game

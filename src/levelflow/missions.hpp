@@ -30,8 +30,10 @@ class Missions : public Component {
     void DeActiveUIlable() {}
 
 private:
-    Routine tickOne(float pace, std::string s);
-    Routine tickTwo(std::string s);
+    void typeOne(std::string_view st);
+    void typeTwo(std::string_view st);
+    Routine typewriterOne(float pace, std::string s);
+    Routine typewriterTwo(std::string s);
 };
 
 }  // namespace cb::game

@@ -28,12 +28,23 @@ CB_REGISTER(TimeController, Component) {
     t.op("Delay", &TimeController::startDelay);
 }
 
-std::string countdownText(float secondsLeft) {
-    const int seconds = static_cast<int>(secondsLeft) % 60;
-    const int minutes = static_cast<int>(std::fabs(secondsLeft) / 60.0f);
-    // Short enough for the string's inline buffer: the per-frame refresh does not allocate.
-    return seconds >= 10 ? fmt::format("{}:{}", minutes, seconds) : fmt::format("{}:0{}", minutes, seconds);
+namespace {
+// What the display shows: minutes unpadded, seconds; both truncated toward zero.
+struct Shown {
+    int minutes, seconds;
+};
+
+Shown shownFor(float secondsLeft) {
+    return {static_cast<int>(std::fabs(secondsLeft) / 60.0f), static_cast<int>(secondsLeft) % 60};
 }
+
+std::string format(Shown s) {
+    // Short enough for the string's inline buffer: writing it does not allocate.
+    return s.seconds >= 10 ? fmt::format("{}:{}", s.minutes, s.seconds) : fmt::format("{}:0{}", s.minutes, s.seconds);
+}
+}  // namespace
+
+std::string countdownText(float secondsLeft) { return format(shownFor(secondsLeft)); }
 
 void TimeController::StartTime() {
     checkIt = false;
@@ -74,8 +85,16 @@ void TimeController::onFrame() {
         manager.TimeOver(5.0f);
         isTimeOver = true;
     }
-    // The display shows the value from before this frame's step.
-    timecounterText->setText(countdownText(x));
+    // The display shows the value from before this frame's step. It changes once a second: written
+    // again only then, or when something else wrote over it meanwhile.
+    Text& display = *timecounterText;
+    const Shown now = shownFor(x);
+    if (shownValid_ && now.minutes == shownMinutes_ && now.seconds == shownSeconds_ && display.text() == shownText_) return;
+    shownText_ = format(now);
+    display.setText(shownText_);
+    shownMinutes_ = now.minutes;
+    shownSeconds_ = now.seconds;
+    shownValid_ = true;
 }
 
 }  // namespace cb::game

@@ -35,6 +35,12 @@ class TimeController : public Component {
 
     void onFirstFrame() override;
     void onFrame() override;
+
+private:
+    // What onFrame last wrote to the display.
+    bool shownValid_ = false;
+    int shownMinutes_ = 0, shownSeconds_ = 0;
+    std::string shownText_;
 };
 
 }  // namespace cb::game

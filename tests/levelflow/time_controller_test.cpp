@@ -107,6 +107,19 @@ TEST_F(Countdown, StandsStillWhileTimeCheckIsOffAndDisplaysNothingNew) {
     EXPECT_LT(timer->timeToCompleteLevel, 90.0f);
 }
 
+TEST_F(Countdown, TheDisplayIsWrittenAgainWhenSomethingElseWroteOverItWithinTheSecond) {
+    startLevel(1, {0, 75, 0, 0, 0, 0, 0, 0, 0, 0});
+    manager->timeCheck = true;
+    frames(2);
+    EXPECT_EQ(shown(), "1:14");
+    timer->timecounterText->setText("paused");
+    frames(1);  // still 74.9 s: the same second
+    EXPECT_EQ(shown(), "1:14");
+    timer->timecounterText->setText("1:13");  // not what it showed, though the same length
+    frames(1);
+    EXPECT_EQ(shown(), "1:14");
+}
+
 TEST_F(Countdown, PauseKeepsTheTimeButRefreshesTheDisplay) {
     startLevel(1, {0, 75, 0, 0, 0, 0, 0, 0, 0, 0});
     manager->timeCheck = true;

@@ -230,6 +230,49 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestSolidColliderAndSkipsTriggers) {
     EXPECT_FALSE(world().raycast({0, 10, 0}, {0, -1, 0}, 5.0f).has_value());
 }
 
+// The world pushes only colliders whose Transform changed: a move by script, of the collider's
+// own object or of a parent, must still reach it by the next step, each time.
+struct MovedCollider {
+    const char* name;
+    bool trigger;
+    bool moveParent;
+};
+
+struct CollidersMovedByScript : PhysicsTest, ::testing::WithParamInterface<MovedCollider> {};
+
+TEST_P(CollidersMovedByScript, ReachTheWorldByTheNextStep) {
+    cb::SceneObject* holder = nullptr;
+    cb::SceneObject* block = nullptr;
+    start([&](cb::Scene& s) {
+        holder = &s.createObject("Holder");
+        block = &s.createObject("Block", holder);
+        block->transform().setLocalPosition({0, 1, 0});
+        auto& box = block->addComponent<cb::BoxCollider>();
+        box.size = {2, 2, 2};
+        box.isTrigger = GetParam().trigger;
+    });
+    auto hitAt = [&](float x) {
+        auto hit = world().raycast({x, 10, 0}, {0, -1, 0}, 100.0f, true);
+        return hit && hit->object == block && std::abs(hit->distance - 8.0f) < 1e-3f;
+    };
+    cb::SceneObject& moved = GetParam().moveParent ? *holder : *block;
+    const glm::vec3 home = moved.transform().position();
+    frames(3);
+    EXPECT_TRUE(hitAt(0));
+    for (float x : {20.0f, -35.0f, 0.0f}) {
+        SCOPED_TRACE(x);
+        moved.transform().setPosition(home + glm::vec3(x, 0, 0));
+        frames(3);  // at least one step
+        EXPECT_TRUE(hitAt(x));
+        if (x != 0.0f) EXPECT_FALSE(hitAt(0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CollidersMovedByScript,
+                         ::testing::Values(MovedCollider{"StaticItself", false, false}, MovedCollider{"StaticByItsParent", false, true},
+                                           MovedCollider{"TriggerByItsParent", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTest, LeavingASceneDropsItsBodiesAndAReloadRepeatsExactly) {
     auto build = [](cb::Scene& s) {
         ground(s);

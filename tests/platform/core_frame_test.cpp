@@ -1,4 +1,6 @@
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "support/engine_fixture.hpp"
 
@@ -235,3 +237,74 @@ TEST_F(FrameOrder, FixedStepsFollowScaledTime) {
 }
 
 }  // namespace
+
+// ---- Per-step hooks reach only the classes that override them, in live order, one run of a
+// class at a time; what a hook changes takes effect from the next pass.
+
+// Notes "label:hook"; its per-frame hook does what the test gives it, once.
+class Stepper : public cb::Component {
+    CB_CLASS(Stepper)
+    explicit Stepper(std::string l) : label(std::move(l)) {}
+    std::string label;
+    std::function<void()> act;
+    bool throws = false;
+    void onFirstFrame() override { g_events.push_back(label + ":first"); }
+    void onFrame() override {
+        g_events.push_back(label + ":frame");
+        if (auto once = std::exchange(act, nullptr)) once();
+        if (throws) throw std::runtime_error("boom");
+    }
+};
+CB_REGISTER(Stepper, cb::Component) {}
+
+// Overrides only the after-update hook.
+class AfterOnly : public cb::Component {
+    CB_CLASS(AfterOnly)
+    void onAfterFrame() override { g_events.push_back("late:after"); }
+};
+CB_REGISTER(AfterOnly, cb::Component) {}
+
+// Inherits its base's per-frame hook and has a table of its own.
+class InheritsFrame : public Stepper {
+    CB_CLASS(InheritsFrame)
+    using Stepper::Stepper;
+};
+CB_REGISTER(InheritsFrame, Stepper) {}
+
+// No table of its own: its class table is Stepper's, which has no fixed step.
+class Untabled : public Stepper {
+public:
+    using Stepper::Stepper;
+    void onFixedStep() override { g_events.push_back(label + ":fixed"); }
+};
+
+TEST_F(FrameOrder, StepHooksReachOverridesOnlyAndChangesInsideAHookWaitForTheNextPass) {
+    Stepper *a = nullptr, *c = nullptr, *e = nullptr;
+    start([&](cb::Scene& s) {
+        a = &s.createObject("a").addComponent<Stepper>("a");
+        auto& b = s.createObject("b").addComponent<Stepper>("b");
+        b.throws = true;  // the rest of its run still goes on
+        c = &s.createObject("c").addComponent<Stepper>("c");
+        s.createObject("d").addComponent<InheritsFrame>("d");
+        e = &s.createObject("e").addComponent<Stepper>("e");
+        s.createObject("late").addComponent<AfterOnly>();
+        s.createObject("u").addComponent<Untabled>("u");
+    });
+    frames(1);  // every first frame
+    e->object().setActive(false);
+    frames(5);  // up to 0.1 s, where the fixed steps have caught up
+    g_events.clear();
+    // a hides c, later in its own run; shows e again, which had its first frame; adds f.
+    a->act = [&] {
+        c->object().setActive(false);
+        e->object().setActive(true);
+        a->object().scene().createObject("f").addComponent<Stepper>("f");
+    };
+    frames(1);  // no fixed step falls due in this frame
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a:frame", "b:frame", "d:frame", "u:frame", "late:after"}));
+    EXPECT_TRUE(loggedPart("onFrame of Stepper on 'b' failed: boom"));
+    g_events.clear();
+    frames(1);  // one fixed step, which only the untabled subclass overrides
+    EXPECT_EQ(g_events, (std::vector<std::string>{"f:first", "u:fixed", "a:frame", "b:frame", "d:frame", "e:frame",
+                                                  "u:frame", "f:frame", "late:after"}));
+}

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -6,7 +9,11 @@ class Timed : public cb::Component {
     CB_CLASS(Timed)
     std::vector<std::uint64_t> pingFrames;
     std::vector<std::uint64_t> wakeFrames;
+    std::vector<std::string> ran;  // "op@frame"
     void Ping() { pingFrames.push_back(clock().frameCount); }
+    void A() { ran.push_back("A@" + std::to_string(clock().frameCount)); }
+    void B() { ran.push_back("B@" + std::to_string(clock().frameCount)); }
+    void C() { ran.push_back("C@" + std::to_string(clock().frameCount)); }
 
     cb::Routine waitThenMark(double seconds, int times) {
         for (int k = 0; k < times; ++k) {
@@ -20,7 +27,12 @@ class Timed : public cb::Component {
         wakeFrames.push_back(clock().frameCount);
     }
 };
-CB_REGISTER(Timed, cb::Component) { t.op("Ping", &Timed::Ping); }
+CB_REGISTER(Timed, cb::Component) {
+    t.op("Ping", &Timed::Ping);
+    t.op("A", &Timed::A);
+    t.op("B", &Timed::B);
+    t.op("C", &Timed::C);
+}
 
 struct Timers : cbtest::EngineFixture {
     Timed* timed = nullptr;
@@ -37,6 +49,25 @@ TEST_F(Timers, ADelayedCallRunsInTheFirstFrameThatReachesItsTime) {
     EXPECT_EQ(timed->pingFrames, (std::vector<std::uint64_t>{300}));
     frames(100);
     EXPECT_EQ(timed->pingFrames.size(), 1u);
+}
+
+// Pending calls are kept ordered by due time: asked out of order, some cancelled, some asked
+// while others run, each still runs in the frame that reaches it, earlier times first.
+TEST_F(Timers, ManyCallsAskedOutOfOrderAndPartlyCancelledRunByDueTime) {
+    timed->callLater("A", 0.5);
+    timed->callLater("B", 0.1);
+    for (double s : {0.9, 0.3, 0.7, 0.2, 0.6, 0.4}) timed->callLater("A", s);
+    timed->callLater("B", 0.45);
+    timed->cancelCalls("B");  // the soonest of all goes
+    timed->callLater("C", 0.35);
+    timed->callLater("B", 0.05);
+    frames(15);  // 0.25 s
+    timed->callLater("C", 0.05);  // due at 0.3, with an A asked earlier
+    EXPECT_EQ(engine.pendingCallCount(), 8u);
+    frames(45);
+    EXPECT_EQ(timed->ran, (std::vector<std::string>{"B@3", "A@12", "A@18", "C@18", "C@21", "A@24", "A@30", "A@36",
+                                                    "A@42", "A@54"}));
+    EXPECT_EQ(engine.pendingCallCount(), 0u);
 }
 
 TEST_F(Timers, TimeScaleZeroHoldsCallsAndRoutines) {

@@ -1,3 +1,8 @@
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "support/engine_fixture.hpp"
@@ -74,6 +79,54 @@ TEST_F(Transforms, ReparentingKeepsTheWorldPoseWhenAsked) {
     expectNear(child->transform().position(), {6, 0, 0});
     child->setParent(parent, false);
     expectNear(child->transform().position(), {11, 0, 0});
+}
+
+// What the parents give when walked on every read, as before the world pose was cached.
+glm::mat4 walkedMatrix(const cb::Transform& t) {
+    return t.parent() ? walkedMatrix(*t.parent()) * t.localMatrix() : t.localMatrix();
+}
+glm::quat walkedRotation(const cb::Transform& t) {
+    return t.parent() ? glm::normalize(walkedRotation(*t.parent()) * t.localRotation()) : t.localRotation();
+}
+glm::vec3 walkedPosition(const cb::Transform& t) {
+    return t.parent() ? glm::vec3(walkedMatrix(*t.parent()) * glm::vec4(t.localPosition(), 1.0f)) : t.localPosition();
+}
+
+// Each change is made after every pose was read (so each is cached); then every cached pose must
+// equal the walked one, bit for bit, however far up the change was.
+TEST_F(Transforms, CachedWorldPosesFollowEveryChangeAboveThem) {
+    cb::SceneObject& grandchild = engine.activeScene()->createObject("grandchild", child);
+    cb::SceneObject& other = engine.activeScene()->createObject("other");
+    other.transform().setLocalPosition({-3, 7, 2});
+    other.transform().setLocalEulerAngles({10, 20, 30});
+    grandchild.transform().setLocalPosition({0.5f, 1, -2});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"parent moved", [&] { parent->transform().setLocalPosition({4, 1, -3}); }},
+        {"parent turned", [&] { parent->transform().setLocalEulerAngles({0, 75, 10}); }},
+        {"parent scaled", [&] { parent->transform().setLocalScale({2, 0.5f, 3}); }},
+        {"child placed in world", [&] { child->transform().setPosition({1, 2, 3}); }},
+        {"child turned in world", [&] { child->transform().setEulerAngles({5, 40, 0}); }},
+        {"parent placed in world", [&] { parent->transform().setPosition({-8, 0, 1}); }},
+        {"child moved under another", [&] { child->setParent(&other, true); }},
+        {"new parent turned", [&] { other.transform().setLocalRotation(cb::quatFromEuler({0, -60, 0})); }},
+        {"child made a root", [&] { child->setParent(nullptr, false); }},
+        {"grandchild looks at a point", [&] { grandchild.transform().lookAt({10, 0, 10}); }},
+    };
+    const std::vector<const cb::Transform*> all = {&parent->transform(), &child->transform(),
+                                                   &grandchild.transform(), &other.transform()};
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        for (const cb::Transform* t : all) (void)t->worldMatrix(), (void)t->rotation();
+        change();
+        for (const cb::Transform* t : all) {
+            const glm::mat4 m = t->worldMatrix(), walked = walkedMatrix(*t);
+            const glm::quat q = t->rotation(), walkedQ = walkedRotation(*t);
+            const glm::vec3 p = t->position(), walkedP = walkedPosition(*t);
+            EXPECT_EQ(std::memcmp(&m, &walked, sizeof m), 0) << t->describe();
+            EXPECT_EQ(std::memcmp(&q, &walkedQ, sizeof q), 0) << t->describe();
+            EXPECT_EQ(std::memcmp(&p, &walkedP, sizeof p), 0) << t->describe();
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/core/component.hpp"
 
 #include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 
 namespace cb {
@@ -21,6 +22,19 @@ void Component::setEnabled(bool enabled) {
         engine().componentBecameActive(*this);
     else
         engine().componentBecameInactive(*this, false);
+}
+
+void reportHookFailure(const Component& c, const char* hook, const char* what) {
+    log::errorf("{} of {} failed: {}", hook, c.describe(), what);
+}
+
+const char* stepHookName(StepHook hook) {
+    switch (hook) {
+    case kFixedStepHook: return "onFixedStep";
+    case kFrameHook: return "onFrame";
+    case kAfterFrameHook: return "onAfterFrame";
+    default: return "a step hook";
+    }
 }
 
 void Component::callLater(std::string_view op, double seconds) { engine().callLater(*this, op, seconds); }

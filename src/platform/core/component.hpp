@@ -1,6 +1,7 @@
 #pragma once
 // Behaviour components: the hooks the engine calls and the helpers a component uses.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,35 @@ private:
     bool live_ = false;
     bool firstFrameDone_ = false;
     bool firstFrameQueued_ = false;
+    unsigned stepHooks_ = 0;  // StepHook bits of its class, set when attached
+    StepRunner stepRunner_ = nullptr;  // its class's, or one that calls virtually; set when attached
 };
+
+// The hook boundary's line: "HOOK of CLASS on 'OBJECT' failed: WHAT".
+void reportHookFailure(const Component& c, const char* hook, const char* what);
+const char* stepHookName(StepHook hook);
+
+template <class T> void TypeBuilder<T>::runStepHook(Component* const* run, std::size_t count, StepHook hook) {
+    auto each = [&](auto&& call) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Component& c = *run[k];
+            if (!c.isLive() || !c.hadFirstFrame()) continue;  // ended or woken by an earlier hook
+            try {
+                call(static_cast<T&>(c));
+            } catch (const std::exception& e) {
+                reportHookFailure(c, stepHookName(hook), e.what());
+            } catch (...) {
+                reportHookFailure(c, stepHookName(hook), "unknown exception");
+            }
+        }
+    };
+    // Qualified calls: the runner serves objects of exactly T, whose override these are.
+    switch (hook) {
+    case kFixedStepHook: each([](T& t) { t.T::onFixedStep(); }); break;
+    case kFrameHook: each([](T& t) { t.T::onFrame(); }); break;
+    case kAfterFrameHook: each([](T& t) { t.T::onAfterFrame(); }); break;
+    default: break;
+    }
+}
 
 }  // namespace cb

@@ -1,6 +1,8 @@
 #include "platform/core/engine.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace cb {
 
@@ -12,6 +14,9 @@ bool liveOrder(const Component* a, const Component* b) {
     const int oa = a->type().order(), ob = b->type().order();
     return oa != ob ? oa < ob : a->creationSeq() < b->creationSeq();
 }
+
+// Pending calls form a min-heap on (due, seq): this orders the later call first.
+template <class Call> bool dueLater(const Call& a, const Call& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
 // The object and everything under it: each object before its children, the last child first.
 void collectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -27,8 +32,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), prefs_(Prefs::
     g_current = this;
     persistent_ = std::make_unique<Scene>(*this, "Persistent", -1);
     persistent_->goLive();
-    live_.reserve(1024);
-    snapshot_.reserve(1024);
+    for (HookList& list : hookLists_) {
+        list.live.reserve(1024);
+        list.snapshot.reserve(1024);
+        list.runs.reserve(1024);
+    }
 }
 
 Engine::~Engine() {
@@ -133,10 +141,11 @@ void Engine::unloadScene(Scene& scene) {
     for (auto& o : scene.objects_)
         for (auto& c : o->components_) componentDestroyed(*c);
     // Whatever the scene's timers still held ends with it.
-    std::erase_if(calls_, [&](const DelayedCall& d) {
-        Component* c = d.target.get();
-        return !c || &c->object().scene() == &scene;
-    });
+    if (std::erase_if(calls_, [&](const DelayedCall& d) {
+            Component* c = d.target.get();
+            return !c || &c->object().scene() == &scene;
+        }))
+        std::make_heap(calls_.begin(), calls_.end(), dueLater<DelayedCall>);
     for (auto& r : routines_) {
         Component* c = r.owner.get();
         if (r.handle && (!c || &c->object().scene() == &scene)) {
@@ -167,7 +176,7 @@ void Engine::destroyMarked() {
         for (SceneObject* o : subtree)
             for (auto& c : o->components_) componentDestroyed(*c);
         if (Transform* p = root->transform().parent()) std::erase(p->children_, &root->transform());
-        root->transform().parent_ = nullptr;
+        root->transform().dropParent();
         Scene& scene = root->scene();
         for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) scene.removeObject(**it);
     }
@@ -190,7 +199,11 @@ void Engine::componentBecameActive(Component& c) {
     }
     if (!c.enabled_ || c.live_ || !c.object().activeInHierarchy()) return;
     c.live_ = true;
-    live_.insert(std::upper_bound(live_.begin(), live_.end(), &c, liveOrder), &c);
+    for (HookList& list : hookLists_) {
+        if (!(c.stepHooks_ & list.hook)) continue;
+        list.live.insert(std::upper_bound(list.live.begin(), list.live.end(), &c, liveOrder), &c);
+        list.changed = true;
+    }
     guard(c, "onActivate", [&] { c.onActivate(); });
     if (c.live_ && !c.firstFrameDone_ && !c.firstFrameQueued_) {
         c.firstFrameQueued_ = true;
@@ -202,8 +215,12 @@ void Engine::componentBecameInactive(Component& c, bool objectDeactivated) {
     if (objectDeactivated) stopRoutines(c);
     if (!c.live_) return;
     c.live_ = false;
-    auto range = std::equal_range(live_.begin(), live_.end(), &c, liveOrder);
-    live_.erase(std::find(range.first, range.second, &c));
+    for (HookList& list : hookLists_) {
+        if (!(c.stepHooks_ & list.hook)) continue;
+        const auto range = std::equal_range(list.live.begin(), list.live.end(), &c, liveOrder);
+        list.live.erase(std::find(range.first, range.second, &c));
+        list.changed = true;
+    }
     guard(c, "onDeactivate", [&] { c.onDeactivate(); });
 }
 
@@ -214,23 +231,25 @@ void Engine::componentDestroyed(Component& c) {
     guard(c, "onDestroy", [&] { c.onDestroy(); });
 }
 
-void Engine::reportHookError(Component& c, const char* hook, const char* what) {
-    log::errorf("{} of {} failed: {}", hook, c.describe(), what);
-}
+void Engine::reportHookError(Component& c, const char* hook, const char* what) { reportHookFailure(c, hook, what); }
 
 // ---------------------------------------------------------------- timers
 
 void Engine::callLater(Component& c, std::string_view op, double seconds) {
-    const OperationInfo* info = c.type().operation(op, 0);
+    const OperationInfo* info = c.type().noArgOperation(op);
     if (!info) {
         log::errorf("delayed call: {} has no operation \"{}\"", c.describe(), op);
         return;
     }
-    calls_.push_back({Handle<Component>(c), info, clock_.time + seconds, nextSeq_++});
+    double due = clock_.time + seconds;
+    if (std::isnan(due)) due = std::numeric_limits<double>::infinity();  // never due, as before; keeps the heap ordered
+    calls_.push_back({Handle<Component>(c), info, due, nextSeq_++});
+    std::push_heap(calls_.begin(), calls_.end(), dueLater<DelayedCall>);
 }
 
 void Engine::cancelCalls(Component& c, std::string_view op) {
-    std::erase_if(calls_, [&](const DelayedCall& d) { return d.target.get() == &c && (op.empty() || d.op->name == op); });
+    if (std::erase_if(calls_, [&](const DelayedCall& d) { return d.target.get() == &c && (op.empty() || d.op->name == op); }))
+        std::make_heap(calls_.begin(), calls_.end(), dueLater<DelayedCall>);
 }
 
 void Engine::startRoutine(Component& c, Routine routine) {
@@ -292,12 +311,13 @@ std::size_t Engine::routineCount() const {
 void Engine::runDelayedCalls() {
     dueCalls_.clear();
     const double now = clock_.time + kTimeEpsilon;
-    for (auto& d : calls_)
-        if (d.due <= now) dueCalls_.push_back(d);
+    // Off the heap in (due, seq) order; the rest is not looked at.
+    while (!calls_.empty() && calls_.front().due <= now) {
+        std::pop_heap(calls_.begin(), calls_.end(), dueLater<DelayedCall>);
+        dueCalls_.push_back(calls_.back());
+        calls_.pop_back();
+    }
     if (dueCalls_.empty()) return;
-    std::erase_if(calls_, [&](const DelayedCall& d) { return d.due <= now; });
-    std::sort(dueCalls_.begin(), dueCalls_.end(),
-              [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     // Calls due within the deadline slack of each other are due at the same time (summed frame
     // times differ by a hair from one asking frame to another): they run in the order asked.
     for (auto first = dueCalls_.begin(); first != dueCalls_.end();) {
@@ -378,11 +398,37 @@ void Engine::sendContact(SceneObject& to, ContactKind kind, SceneObject& other) 
 
 // ---------------------------------------------------------------- the frame
 
-void Engine::runLiveHooks(const char* hook, void (Component::*fn)()) {
-    // A copy: hooks may bring components to life or end them while we walk.
-    snapshot_.assign(live_.begin(), live_.end());
-    for (Component* c : snapshot_)
-        if (c->live_ && c->firstFrameDone_) guard(*c, hook, [&] { (c->*fn)(); });
+void Engine::runStepHookVirtually(Component* const* run, std::size_t count, StepHook hook) {
+    for (std::size_t k = 0; k < count; ++k) {
+        Component& c = *run[k];
+        if (!c.live_ || !c.firstFrameDone_) continue;
+        c.engine().guard(c, stepHookName(hook), [&] {
+            switch (hook) {
+            case kFixedStepHook: c.onFixedStep(); break;
+            case kFrameHook: c.onFrame(); break;
+            case kAfterFrameHook: c.onAfterFrame(); break;
+            default: break;
+            }
+        });
+    }
+}
+
+void Engine::runLiveHooks(HookList& list) {
+    // A copy: hooks may bring components to life or end them while we walk. Refreshed only when
+    // the list changed since, so a steady scene walks the same copy frame after frame.
+    if (list.changed) {
+        list.snapshot.assign(list.live.begin(), list.live.end());
+        list.runs.clear();
+        for (std::size_t k = 0; k < list.snapshot.size(); ++k) {
+            StepRunner runner = list.snapshot[k]->stepRunner_;
+            if (!list.runs.empty() && list.runs.back().runner == runner)
+                ++list.runs.back().count;
+            else
+                list.runs.push_back({k, 1, runner});
+        }
+        list.changed = false;
+    }
+    for (const HookList::Run& run : list.runs) run.runner(list.snapshot.data() + run.first, run.count, list.hook);
 }
 
 void Engine::runFirstFrames() {
@@ -419,7 +465,7 @@ void Engine::runFixedSteps() {
         clock_.fixedAccumulator -= clock_.fixedStep;
         ++steps;
         clock_.inFixedStep = true;
-        runLiveHooks("onFixedStep", &Component::onFixedStep);
+        runLiveHooks(hookLists_[kFixedStepList]);
         for (System* s : systems_) s->fixedStep(clock_.fixedStep);
         clock_.inFixedStep = false;
     }
@@ -465,13 +511,13 @@ void Engine::frame(double frameDuration) {
     runFirstFrames();
     runFixedSteps();
 
-    runLiveHooks("onFrame", &Component::onFrame);
+    runLiveHooks(hookLists_[kFrameList]);
     for (System* s : systems_) s->frameUpdate(clock_.scaledDelta);
 
     runDelayedCalls();
     runRoutines();
 
-    runLiveHooks("onAfterFrame", &Component::onAfterFrame);
+    runLiveHooks(hookLists_[kAfterFrameList]);
 
     for (System* s : systems_) s->render();
     endOfFrame();

@@ -159,6 +159,9 @@ public:
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 
+    // The step runner of components whose class did not register a table of its own.
+    static void runStepHookVirtually(Component* const* run, std::size_t count, StepHook hook);
+
     // Runs one hook inside the error boundary.
     template <class F> void guard(Component& c, const char* hook, F&& f) {
         try {
@@ -206,8 +209,23 @@ private:
     void destroyMarked();
     void switchScene(int index);
     void unloadScene(Scene& scene);
-    // Runs a per-step hook on the live components that had their first frame.
-    void runLiveHooks(const char* hook, void (Component::*fn)());
+    // The live components whose class overrides one per-step hook, sorted by (class order,
+    // creation), and the copy a run of the hook walks; copied again only after the list changed.
+    struct HookList {
+        StepHook hook;
+        std::vector<Component*> live;
+        std::vector<Component*> snapshot;
+        // The snapshot cut into runs of one step runner, each handed over in one call.
+        struct Run {
+            std::size_t first, count;
+            StepRunner runner;
+        };
+        std::vector<Run> runs;
+        bool changed = false;
+    };
+    enum { kFixedStepList, kFrameList, kAfterFrameList, kHookLists };
+    // Runs a per-step hook on the live components of its list that had their first frame.
+    void runLiveHooks(HookList& list);
 
     EngineConfig config_;
     Clock clock_;
@@ -222,11 +240,12 @@ private:
     std::vector<std::shared_ptr<SceneLoad>> backgroundLoads_;
 
     std::uint64_t nextSeq_ = 1;
-    std::vector<Component*> live_;  // sorted by (class order, creation)
-    std::vector<Component*> snapshot_;
+    HookList hookLists_[kHookLists] = {{kFixedStepHook, {}, {}, {}, false},
+                                       {kFrameHook, {}, {}, {}, false},
+                                       {kAfterFrameHook, {}, {}, {}, false}};
     std::vector<Handle<Component>> firstFrameQueue_;
     std::vector<Handle<Component>> firstFrameBatch_;
-    std::vector<DelayedCall> calls_;
+    std::vector<DelayedCall> calls_;  // a heap, soonest (due, seq) on top
     std::vector<DelayedCall> dueCalls_;
     std::vector<RunningRoutine> routines_;
     std::vector<RunningRoutine> startedRoutines_;  // started while routines were being resumed

@@ -174,7 +174,17 @@ bool moveAside(const fs::path& file, fs::path& kept) {
     return mainMoved;
 }
 
-// Built under a temporary name and renamed, so a prefs.db that exists was always complete.
+bool syncFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Built under a temporary name and renamed, so a prefs.db that exists was always complete. Nothing
+// reads the temporary file, so SQLite need not sync it step by step: one sync of the finished file
+// before the rename keeps the same promise (a fresh store cost 13 syncs that way).
 std::string createFresh(const fs::path& file) {
     const fs::path tmp = withSuffix(file, ".new");
     for (const char* c : kCompanions) {
@@ -185,14 +195,18 @@ std::string createFresh(const fs::path& file) {
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string error;
     if (rc == SQLITE_OK) {
-        // Tables before the switch to WAL: they land in the main file, not in a -wal that the rename would strand.
-        rc = sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        // Tables before the switch to WAL: they land in the main file, not in a -wal that the rename
+        // would strand (closing the last connection folds the -wal back in as well).
+        rc = sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (sqlite3_close(db) != SQLITE_OK && error.empty()) error = "could not close the new database";
     if (!error.empty()) return error;
+    if (!syncFile(tmp)) return fmt::format("could not write the new database to disk: {}", std::strerror(errno));
     std::error_code ec;
     fs::rename(tmp, file, ec);
     if (ec) return ec.message();

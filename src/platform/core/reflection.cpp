@@ -74,6 +74,11 @@ const OperationInfo* TypeInfo::operation(std::string_view name, std::size_t arit
     return nullptr;
 }
 
+const OperationInfo* TypeInfo::noArgOperation(std::string_view name) const {
+    const auto it = noArgOps_.find(name);
+    return it == noArgOps_.end() ? nullptr : it->second;
+}
+
 std::vector<const OperationInfo*> TypeInfo::operations(std::string_view name) const {
     std::vector<const OperationInfo*> out;
     for (const TypeInfo* t = this; t; t = t->base_)

@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -22,6 +24,16 @@
 #include "platform/core/value.hpp"
 
 namespace cb {
+
+class Component;
+
+// The per-step hooks of a component class, as bits: the engine calls each hook only on the live
+// components whose class overrides it, so an idle class costs nothing per step.
+enum StepHook : unsigned { kFixedStepHook = 1u, kFrameHook = 2u, kAfterFrameHook = 4u, kAllStepHooks = 7u };
+// Runs one per-step hook on `count` components of one class, in order, each inside the hook
+// boundary and only while live after its first frame. A class's own runner calls its override
+// directly: a run of like components costs one indirect call, not one each.
+using StepRunner = void (*)(Component* const* run, std::size_t count, StepHook hook);
 
 // Names for the values of an enumeration field: specialise for each enum a component exposes.
 template <class E> struct EnumNames {
@@ -155,8 +167,19 @@ public:
     const std::vector<FieldInfo>& ownFields() const { return fields_; }
     const std::vector<OperationInfo>& ownOperations() const { return operations_; }
 
+    // A no-argument operation by name, this class first, then its bases: what a delayed call runs.
+    // Indexed once when the class registers, so scheduling a call does not walk the tables.
+    const OperationInfo* noArgOperation(std::string_view name) const;
+
     // Orders hooks between classes (lower first); creation order breaks ties.
     int order() const { return order_; }
+
+    // Which per-step hooks the class overrides (StepHook bits); 0 for classes that are no component.
+    unsigned stepHooks() const { return stepHooks_; }
+    StepRunner stepRunner() const { return stepRunner_; }  // null for classes that are no component
+    // The C++ class the table was registered for. An object of a subclass that did not register
+    // its own table reports this table, so its hooks cannot be known from it.
+    const std::type_info& cppType() const { return *cppType_; }
 
     static const TypeInfo* byName(std::string_view name);
     template <class T> static const TypeInfo& get() { return T::staticType(); }
@@ -168,7 +191,15 @@ private:
     const TypeInfo* base_;
     std::vector<FieldInfo> fields_;
     std::vector<OperationInfo> operations_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, const OperationInfo*, NameHash, std::equal_to<>> noArgOps_;
     int order_ = 0;
+    unsigned stepHooks_ = 0;
+    StepRunner stepRunner_ = nullptr;
+    const std::type_info* cppType_ = &typeid(void);
 };
 
 const TypeInfo& registerType(std::unique_ptr<TypeInfo> info);
@@ -284,12 +315,36 @@ public:
     template <class F> static const TypeInfo& build(const char* name, const TypeInfo* base, F describe) {
         auto info = std::make_unique<TypeInfo>(name, base);
         if (base) info->order_ = base->order();
+        info->cppType_ = &typeid(T);
+        info->stepHooks_ = stepHooksOf();
+        if constexpr (std::is_base_of_v<Component, T>) info->stepRunner_ = &TypeBuilder::runStepHook;
         TypeBuilder builder(*info);
         describe(builder);
+        // Own operations first, in the order given, then the base's: as operation(name, 0) finds them.
+        for (const OperationInfo& o : info->operations_)
+            if (o.params.empty()) info->noArgOps_.emplace(o.name, &o);
+        if (base)
+            for (const auto& [opName, op] : base->noArgOps_) info->noArgOps_.emplace(opName, op);
         return registerType(std::move(info));
     }
 
 private:
+    // Defined with Component (component.hpp), which every component's source includes.
+    static void runStepHook(Component* const* run, std::size_t count, StepHook hook);
+
+    // A hook the class leaves alone still names Component's own; an override names the class that
+    // declares it. Here, as a friend of T, so a protected override is seen too.
+    static constexpr unsigned stepHooksOf() {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            using Plain = void (Component::*)();
+            return (std::is_same_v<decltype(&T::onFixedStep), Plain> ? 0u : kFixedStepHook) |
+                   (std::is_same_v<decltype(&T::onFrame), Plain> ? 0u : kFrameHook) |
+                   (std::is_same_v<decltype(&T::onAfterFrame), Plain> ? 0u : kAfterFrameHook);
+        } else {
+            return 0u;
+        }
+    }
+
     template <class R, class... A, std::size_t... I>
     static void invokeWith(T& self, R (T::*fn)(A...), [[maybe_unused]] std::span<const Value> args,
                            std::index_sequence<I...>) {

@@ -61,6 +61,11 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
     ref.seq_ = scene_->engine().nextSeq_++;
+    // A subclass without a table of its own may override any hook its registered base does not.
+    const TypeInfo& type = ref.type();
+    const bool ownTable = typeid(ref) == type.cppType();
+    ref.stepHooks_ = ownTable ? type.stepHooks() : kAllStepHooks;
+    ref.stepRunner_ = ownTable ? type.stepRunner() : &Engine::runStepHookVirtually;
     components_.push_back(std::move(c));
     if (activeInHierarchy_) scene_->engine().componentBecameActive(ref);
 }

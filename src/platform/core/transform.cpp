@@ -50,24 +50,60 @@ glm::mat4 Transform::localMatrix() const {
            glm::scale(glm::mat4(1.0f), localScale_);
 }
 
-glm::mat4 Transform::worldMatrix() const {
-    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+void Transform::markSubtree() {
+    dirty_ = true;
+    for (Transform* c : children_) c->changed();
+}
+
+// The same products, in the same order, as walking up the parents on every read.
+void Transform::recompute() const {
+    if (parent_) {
+        parent_->refresh();
+        world_ = parent_->world_ * localMatrix();
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        world_ = localMatrix();
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+    inverseDirty_ = true;
+    ++revision_;
+}
+
+const glm::mat4& Transform::inverseWorld() const {
+    refresh();
+    if (inverseDirty_) {
+        inverseWorld_ = glm::inverse(world_);
+        inverseDirty_ = false;
+    }
+    return inverseWorld_;
+}
+
+void Transform::dropParent() {
+    parent_ = nullptr;
+    changed();
 }
 
 glm::vec3 Transform::position() const {
-    return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+    if (!parent_) return localPosition_;
+    parent_->refresh();
+    return glm::vec3(parent_->world_ * glm::vec4(localPosition_, 1.0f));
 }
 
 void Transform::setPosition(glm::vec3 world) {
-    localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
+    localPosition_ = parent_ ? glm::vec3(parent_->inverseWorld() * glm::vec4(world, 1.0f)) : world;
+    changed();
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    refresh();
+    return worldRotation_;
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    if (parent_) parent_->refresh();
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->worldRotation_) * world : world);
+    changed();
 }
 
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -93,6 +129,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    changed();
     if (keepWorld) {
         setPosition(pos);
         setRotation(rot);

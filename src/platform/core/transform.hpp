@@ -1,6 +1,11 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
 // Y is up and +Z is forward; Euler angles are degrees applied roll (Z), pitch (X), then yaw (Y).
+//
+// The world matrix and rotation are cached: a change of the local values or of the parent marks
+// the transform and everything under it, and the next read works them out again, from the top.
+// The cached values are the very ones the walk up the parents would give, bit for bit.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -28,13 +33,25 @@ class Transform final : public Entity {
     std::string describe() const override;
 
     glm::vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        changed();
+    }
     glm::quat localRotation() const { return localRotation_; }
-    void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        changed();
+    }
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        changed();
+    }
     glm::vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(glm::vec3 degrees) {
+        localRotation_ = quatFromEuler(degrees);
+        changed();
+    }
 
     glm::vec3 position() const;
     void setPosition(glm::vec3 world);
@@ -53,7 +70,16 @@ class Transform final : public Entity {
     void lookAt(glm::vec3 point, glm::vec3 worldUp = glm::vec3(0, 1, 0));
 
     glm::mat4 localMatrix() const;
-    glm::mat4 worldMatrix() const;
+    glm::mat4 worldMatrix() const {
+        refresh();
+        return world_;
+    }
+    // Changes whenever the world pose may have changed since it was last read: a reader that keeps
+    // the number it saw can skip an unchanged transform (the physics world does).
+    std::uint64_t poseRevision() const {
+        refresh();
+        return revision_;
+    }
 
     Transform* parent() const { return parent_; }
     const std::vector<Transform*>& children() const { return children_; }
@@ -66,12 +92,31 @@ class Transform final : public Entity {
 private:
     friend class SceneObject;
     friend class Engine;
+    // Marks this transform and its subtree; a marked one has its whole subtree marked already.
+    void changed() {
+        if (!dirty_) markSubtree();
+    }
+    void markSubtree();
+    void refresh() const {
+        if (dirty_) recompute();
+    }
+    void recompute() const;
+    const glm::mat4& inverseWorld() const;
+    // Leaves the parent without touching the parent's list (the caller has done that).
+    void dropParent();
+
     SceneObject* owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverseWorld_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool dirty_ = true;
+    mutable bool inverseDirty_ = true;
+    mutable std::uint64_t revision_ = 0;
 };
 
 }  // namespace cb

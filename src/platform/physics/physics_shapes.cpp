@@ -97,6 +97,7 @@ void PhysicsWorld::Impl::attachCollider(ColliderRec& r, BodyRec* owner) {
     r.owner = owner;
     r.attached = true;
     r.lastPos = glm::vec3(NAN);
+    r.poseRevision = 0;
     if (!r.shape) return;
     const bool concave = r.shape->isConcave();
     if (owner && !r.trigger) {
@@ -132,6 +133,7 @@ void PhysicsWorld::Impl::attachCollider(ColliderRec& r, BodyRec* owner) {
     r.object->setUserIndex(kColliderObject);
     r.lastPos = colliderPosition(c);
     r.lastRot = c.object().transform().rotation();
+    r.poseRevision = c.object().transform().poseRevision();
 }
 
 void PhysicsWorld::Impl::rebuildBodyShape(BodyRec& b) {

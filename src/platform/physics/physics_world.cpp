@@ -15,7 +15,6 @@
 namespace cb {
 
 PhysicsWorld::Impl::Impl(PhysicsSettings s) : settings(s) {
-    createWorld();
     previous.reserve(256);
     current.reserve(256);
     ended.reserve(64);
@@ -24,13 +23,22 @@ PhysicsWorld::Impl::Impl(PhysicsSettings s) : settings(s) {
 
 PhysicsWorld::Impl::~Impl() { clearAll(); }
 
-void PhysicsWorld::Impl::createWorld() {
+void PhysicsWorld::Impl::ensureWorld() {
+    if (world) return;
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(toBt(settings.gravity));
+}
+
+void PhysicsWorld::Impl::dropWorld() {
+    world.reset();
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    config.reset();
 }
 
 void PhysicsWorld::Impl::clearAll() {
@@ -96,6 +104,10 @@ void PhysicsWorld::Impl::pushPoses() {
         BodyRec& b = *bp;
         if (!b.inWorld) continue;
         const Transform& t = b.component->object().transform();
+        // Unmoved since lastPos was read: nothing to compare, nothing to push.
+        const std::uint64_t revision = t.poseRevision();
+        if (revision == b.poseRevision) continue;
+        b.poseRevision = revision;
         const glm::vec3 p = t.position();
         const glm::quat q = t.rotation();
         if (p == b.lastPos && q == b.lastRot) continue;
@@ -111,6 +123,9 @@ void PhysicsWorld::Impl::pushPoses() {
     for (auto& cp : colliders) {
         ColliderRec& r = *cp;
         if (!r.object) continue;
+        const std::uint64_t revision = r.component->object().transform().poseRevision();
+        if (revision == r.poseRevision) continue;
+        r.poseRevision = revision;
         const glm::vec3 p = colliderPosition(*r.component);
         const glm::quat q = r.component->object().transform().rotation();
         if (p == r.lastPos && q == r.lastRot) continue;
@@ -132,6 +147,7 @@ void PhysicsWorld::Impl::pullPoses() {
         t.setRotation(toGlm(w.getRotation()));
         b.lastPos = t.position();
         b.lastRot = t.rotation();
+        b.poseRevision = t.poseRevision();
     }
     for (auto& v : vehicles)
         if (v->raycast) placeWheels(*v);
@@ -157,12 +173,13 @@ glm::vec3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
 
 void PhysicsWorld::setGravity(glm::vec3 g) {
     impl_->settings.gravity = g;
-    impl_->world->setGravity(toBt(g));
+    if (impl_->world) impl_->world->setGravity(toBt(g));
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 from, glm::vec3 direction, float maxDistance, bool includeTriggers) const {
     if (glm::length(direction) < 1e-6f || maxDistance <= 0) return std::nullopt;
     if (impl_->structureDirty) impl_->syncStructure();  // colliders added since the last step
+    if (!impl_->world) return std::nullopt;  // nothing has joined
     const glm::vec3 dir = glm::normalize(direction);
     const btVector3 a = toBt(from), b = toBt(from + dir * maxDistance);
     struct Callback final : btCollisionWorld::ClosestRayResultCallback {
@@ -207,6 +224,10 @@ void PhysicsWorld::fixedStep(double dt) {
     // Removed records outlived the last dispatch; the rebuild above no longer points at them.
     m.deadColliders.clear();
     m.deadBodies.clear();
+    if (!m.world) {  // nothing has joined since the world was last emptied: an empty step
+        ++m.steps;
+        return;
+    }
     m.pushPoses();
     for (auto& v : m.vehicles)
         if (v->raycast) m.driveVehicle(*v, static_cast<float>(dt));
@@ -230,17 +251,13 @@ void PhysicsWorld::sceneUnloading(Scene& scene) {
         if (inScene(m.colliders[k]->component)) remove(*m.colliders[k]->component);
     for (std::size_t k = m.bodies.size(); k-- > 0;)
         if (inScene(m.bodies[k]->component)) remove(*m.bodies[k]->component);
-    // An empty world starts afresh, so a reloaded scene repeats the first run exactly.
+    // An empty world starts afresh, so a reloaded scene repeats the first run exactly. It is built
+    // again only when something joins (the next scene may have no physics, the run may be ending).
     if (m.colliders.empty() && m.bodies.empty() && m.vehicles.empty()) {
         m.deadColliders.clear();
         m.deadBodies.clear();
         m.previous.clear();
-        m.world.reset();
-        m.solver.reset();
-        m.broadphase.reset();
-        m.dispatcher.reset();
-        m.config.reset();
-        m.createWorld();
+        m.dropWorld();
         m.nextSeq = 1;
     }
 }
@@ -250,6 +267,7 @@ void PhysicsWorld::sceneUnloading(Scene& scene) {
 void PhysicsWorld::add(RigidBody& rb) {
     Impl& m = *impl_;
     if (rb.world_ == this) return;
+    m.ensureWorld();
     auto rec = std::make_unique<Impl::BodyRec>();
     rec->component = &rb;
     rec->seq = m.nextSeq++;
@@ -264,6 +282,7 @@ void PhysicsWorld::add(RigidBody& rb) {
     rec->body->setUserIndex(kBodyObject);
     rec->lastPos = t.position();
     rec->lastRot = t.rotation();
+    rec->poseRevision = t.poseRevision();
     rb.world_ = this;
     rb.body_ = rec->body.get();
     m.bodies.push_back(std::move(rec));
@@ -296,6 +315,7 @@ void PhysicsWorld::remove(RigidBody& rb) {
 void PhysicsWorld::add(Collider& c) {
     Impl& m = *impl_;
     if (c.world_ == this) return;
+    m.ensureWorld();
     auto rec = std::make_unique<Impl::ColliderRec>();
     rec->component = &c;
     rec->seq = m.nextSeq++;
@@ -323,6 +343,7 @@ void PhysicsWorld::remove(Collider& c) {
 
 Vehicle& PhysicsWorld::createVehicle(RigidBody& chassis, const VehicleDef& def) {
     Impl& m = *impl_;
+    m.ensureWorld();
     auto rec = std::make_unique<Impl::VehicleRec>();
     rec->vehicle.reset(new Vehicle(chassis, def));
     Vehicle& v = *rec->vehicle;
@@ -361,6 +382,7 @@ void PhysicsWorld::syncBodyNow(RigidBody& rb) {
     const Transform& t = rb.object().transform();
     b->lastPos = t.position();
     b->lastRot = t.rotation();
+    b->poseRevision = t.poseRevision();
     const btTransform pose = toBt(b->lastPos, b->lastRot);
     b->body->setWorldTransform(pose);
     b->body->setInterpolationWorldTransform(pose);

@@ -2,13 +2,15 @@
 // The physics world on Bullet: one per engine, stepped once per fixed step.
 //
 // Each fixed step: push the poses of kinematic bodies, static colliders and triggers (and of
-// dynamic bodies whose Transform game code moved) into Bullet, turn each vehicle's input into
+// dynamic bodies whose Transform game code moved) into Bullet, only for those whose Transform
+// changed since the world last read it (its pose revision), turn each vehicle's input into
 // wheel forces, step once, pull dynamic bodies' poses and vehicles' wheels back into their
 // Transforms, then compare this step's touching pairs with the last
 // step's and deliver begin/end contacts in pair order, so runs repeat exactly.
 //
 // Components join in onActivate and leave in onDeactivate; leaving drops their pairs silently
-// (no end contact), and coming back starts them afresh.
+// (no end contact), and coming back starts them afresh. Bullet's world is built when the first one
+// joins and dropped when a scene unload empties it, so a scene without physics costs nothing.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -50,6 +50,7 @@ struct PhysicsWorld::Impl {
         int childIndex = -1;                        // in the owner's compound
         glm::vec3 lastPos{NAN};
         glm::quat lastRot{NAN, NAN, NAN, NAN};
+        std::uint64_t poseRevision = 0;  // of its Transform when lastPos was read; 0: not read
     };
 
     struct BodyRec {
@@ -66,6 +67,7 @@ struct PhysicsWorld::Impl {
         int group = kDynamic;
         glm::vec3 lastPos{NAN};
         glm::quat lastRot{NAN, NAN, NAN, NAN};
+        std::uint64_t poseRevision = 0;  // of its Transform when lastPos was read; 0: not read
     };
 
     struct VehicleRec {
@@ -106,7 +108,10 @@ struct PhysicsWorld::Impl {
 
     explicit Impl(PhysicsSettings s);
     ~Impl();
-    void createWorld();
+    // Bullet's world is built when the first body, collider or vehicle joins, not before: a scene
+    // without physics never pays for its pools.
+    void ensureWorld();
+    void dropWorld();
     void clearAll();
 
     // Look-up (physics_world.cpp)

@@ -133,12 +133,25 @@ void Texture::checker(int width, int height, int cell, glm::vec4 a, glm::vec4 b)
     height = std::max(height, 0);
     const std::uint8_t ca[4] = {toByte(a.r), toByte(a.g), toByte(a.b), toByte(a.a)};
     const std::uint8_t cb[4] = {toByte(b.r), toByte(b.g), toByte(b.b), toByte(b.a)};
-    pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool odd = cell > 0 && ((x / cell + y / cell) % 2 == 1);
-            std::copy_n(odd ? cb : ca, 4, pixels_.begin() + (static_cast<std::ptrdiff_t>(y) * width + x) * 4);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    const bool plain = cell <= 0 || std::equal(ca, ca + 4, cb);
+    if (plain && ca[0] == ca[1] && ca[1] == ca[2] && ca[2] == ca[3]) {
+        pixels_.assign(rowBytes * height, ca[0]);  // start-up placeholders: one clear colour
+    } else {
+        // Two kinds of row, by the parity of the cell row; each is built once and copied.
+        pixels_.resize(rowBytes * height);
+        std::vector<std::uint8_t> rows(rowBytes * 2);
+        for (int parity = 0; parity < 2; ++parity)
+            for (int x = 0; x < width; ++x) {
+                const bool odd = !plain && (x / cell + parity) % 2 == 1;
+                std::copy_n(odd ? cb : ca, 4, rows.begin() + static_cast<std::ptrdiff_t>(parity * rowBytes + x * 4));
+            }
+        for (int y = 0; y < height; ++y) {
+            const int parity = plain ? 0 : (y / cell) % 2;
+            std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(parity * rowBytes), rowBytes,
+                        pixels_.begin() + static_cast<std::ptrdiff_t>(y * rowBytes));
         }
+    }
     width_ = width;
     height_ = height;
     ++revision_;

@@ -1,6 +1,7 @@
 #pragma once
 // UI text. Rich-text tags such as <size=N>...</size> stay in the string; the renderer honours them.
 #include <string>
+#include <string_view>
 
 #include <glm/vec4.hpp>
 
@@ -18,6 +19,9 @@ class Text : public Component {
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
+    // For text that grows a piece at a time (a typewriter): in place, and with room made once.
+    void appendText(std::string_view more) { text_.append(more); }
+    void reserveText(std::size_t bytes) { text_.reserve(bytes); }
 
 private:
     std::string text_;
