@@ -69,24 +69,24 @@ void buildSettingsOverlay(Scene& s) {
     label(s, "Settings Title", box, {0.0f, 360.0f}, {900.0f, 90.0f}, "Settings", 60);
     const ButtonStyle step{{110.0f, 80.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 40};
     const ButtonStyle toggle{{300.0f, 80.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 36};
-    float y = 240.0f;
+    float y = 250.0f;
     auto row = [&](const std::string& name, const std::string& title) {
-        label(s, "Settings " + name + " Label", box, {-280.0f, y}, {420.0f, 80.0f}, title, 38);
+        label(s, "Settings " + name + " Label", box, {-200.0f, y}, {400.0f, 80.0f}, title, 38);
         const float at = y;
-        y -= 110.0f;
+        y -= 100.0f;
         return at;
     };
     auto stepper = [&](const std::string& name, const std::string& title, const char* op, Handle<Text>& value) {
         const float at = row(name, title);
-        bound(scenes::button(s, "Settings " + name + " Down Button", box, {80.0f, at}, step, "-"), settings, op,
+        bound(scenes::button(s, "Settings " + name + " Down Button", box, {110.0f, at}, step, "-"), settings, op,
               {Value::ofInt(-1)});
-        value = &label(s, "Settings " + name + " Value", box, {250.0f, at}, {200.0f, 80.0f}, "", 38);
-        bound(scenes::button(s, "Settings " + name + " Up Button", box, {420.0f, at}, step, "+"), settings, op,
+        value = &label(s, "Settings " + name + " Value", box, {270.0f, at}, {200.0f, 80.0f}, "", 38);
+        bound(scenes::button(s, "Settings " + name + " Up Button", box, {430.0f, at}, step, "+"), settings, op,
               {Value::ofInt(1)});
     };
     auto toggler = [&](const std::string& name, const std::string& title, const char* op, Handle<Text>& value) {
         const float at = row(name, title);
-        Button& b = bound(scenes::button(s, "Settings " + name + " Button", box, {250.0f, at}, toggle, ""), settings, op);
+        Button& b = bound(scenes::button(s, "Settings " + name + " Button", box, {270.0f, at}, toggle, ""), settings, op);
         value = &caption(s, b.object(), "", 36);
     };
     stepper("Master", "Master volume", "Master", settings.masterText);
@@ -95,7 +95,7 @@ void buildSettingsOverlay(Scene& s) {
     toggler("Fullscreen", "Full screen", "Fullscreen", settings.fullscreenText);
     toggler("Size", "Window size", "WindowSize", settings.sizeText);
     toggler("Vsync", "Vsync", "Vsync", settings.vsyncText);
-    bound(scenes::button(s, "Settings Close Button", box, {0.0f, -370.0f}, kMenuButton, "Close"), settings, "Close");
+    bound(scenes::button(s, "Settings Close Button", box, {0.0f, -355.0f}, kMenuButton, "Close"), settings, "Close");
     settings.panel = &overlay;
 }
 

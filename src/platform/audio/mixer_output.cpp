@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -17,6 +20,22 @@ namespace {
 constexpr int kChannels = 32;
 constexpr int kMusicChannel = 0;
 constexpr int kLoopChannels = 8;  // 1..8: one per looping source; one-shots take the rest
+#if defined(__linux__)
+void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// With no sound card ALSA writes a screenful of its own to stderr; our one line says it instead.
+void quietAlsa() {
+#if defined(__linux__)
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&silentAlsa);
+    dlclose(lib);  // only our own reference: the library stays loaded for SDL
+#endif
+}
+
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
@@ -55,6 +74,7 @@ std::unique_ptr<MixerOutput> MixerOutput::open(Bank bank, std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
+    quietAlsa();
     // Our format exactly (no changes allowed): the loop effects write 16-bit mono samples.
     if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
         error = Mix_GetError();

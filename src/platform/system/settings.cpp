@@ -1,5 +1,6 @@
 #include "platform/system/settings.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -74,9 +75,11 @@ SettingsValues loadSettings(const fs::path& dir) {
 
 bool saveSettings(const fs::path& dir, const SettingsValues& v) {
     if (dir.empty()) return true;
+    // Volumes written as the short decimals a person would type, not a float's long tail.
+    auto level = [](float x) { return static_cast<double>(std::lround(x * 1000.0f)) / 1000.0; };
     const nlohmann::json j = {{"version", SettingsValues::kVersion},
-                              {"masterVolume", v.masterVolume},
-                              {"effectsVolume", v.effectsVolume},
+                              {"masterVolume", level(v.masterVolume)},
+                              {"effectsVolume", level(v.effectsVolume)},
                               {"music", v.music},
                               {"fullscreen", v.fullscreen},
                               {"windowSize", {v.windowSize.x, v.windowSize.y}},
