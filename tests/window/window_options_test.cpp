@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -153,7 +154,12 @@ namespace windowoptions {
 int runGame(const std::filesystem::path& data, std::vector<std::string> extra, std::string& err) {
     const char* helper = std::getenv("CELLBLOCK_TEST_HELPER");
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);  // the sanitizers' options among them
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("ASAN_OPTIONS=")) env.emplace_back(*e);
+    // The program closes its window at exit, which unloads Mesa's driver; what the driver kept
+    // then shows as leaks of an unknown module that no suppression can name. Leaks are the other
+    // window tests' to check (they keep the window open); this one checks the size.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("SDL_AUDIODRIVER=dummy");
     std::vector<char*> envp;
