@@ -33,7 +33,9 @@ struct Yard {
 
     Yard() {
         cb::Logger::instance().setEcho(false);
-        cb::app::installServices(engine, {.adSettings = cb::AdSettings::defaults()});
+        cb::app::ServiceOptions options;
+        options.adSettings = cb::AdSettings::defaults();
+        cb::app::installServices(engine, std::move(options));
         engine.addScene("Yard", [this](cb::Scene& s) {
             auto& g = s.createObject("Ground");
             g.transform().setLocalPosition({0, -0.5f, 0});

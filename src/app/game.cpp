@@ -22,12 +22,14 @@ void installServices(Engine& engine, ServiceOptions options) {
     Tweens::install(engine);
     engine.addService(std::make_unique<RadarMarkers>());
     // Headless sound: what played is recorded; the window brings a real output.
-    engine.addService<AudioOutput>(std::make_unique<AudioRecorder>());
+    engine.addService<AudioOutput>(options.audio ? std::move(options.audio) : std::make_unique<AudioRecorder>());
+    const auto& dir = engine.config().userDataDir;
+    engine.addService(std::make_unique<Settings>(dir, options.settings ? *options.settings : loadSettings(dir)));
 }
 
-std::unique_ptr<Engine> createGame(EngineConfig config) {
+std::unique_ptr<Engine> createGame(EngineConfig config, ServiceOptions options) {
     auto engine = std::make_unique<Engine>(std::move(config));
-    installServices(*engine);
+    installServices(*engine, std::move(options));
     scenes::addGameScenes(*engine);
     return engine;
 }

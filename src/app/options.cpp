@@ -21,6 +21,7 @@ std::optional<std::string> windowOptions(const std::string& size, const std::str
             return "--size wants WIDTHxHEIGHT in pixels, each 64 to 16384, not \"" + size + "\"";
         out.width = w;
         out.height = h;
+        out.sizeGiven = true;
     }
     out.vsync = vsync == "on";
     out.screenshot = screenshot;
@@ -48,7 +49,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     std::string size, vsync = "on", screenshot;
     cli.add_option("--size", size, "window size in pixels, WxH (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "fill the screen");
-    cli.add_option("--vsync", vsync, "wait for the display's refresh: on or off")->check(CLI::IsMember({"on", "off"}));
+    CLI::Option* vsyncOption = cli.add_option("--vsync", vsync, "wait for the display's refresh: on or off")->check(CLI::IsMember({"on", "off"}));
     cli.add_option("--screenshot", screenshot, "with --frames: save the last frame as this PNG file");
     try {
         cli.parse(argc, argv);
@@ -82,6 +83,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         return refuse("--data-dir: the name is empty; leave the option out for the usual folder");
     if (cli.count("--scene") && out.scene.empty()) return refuse("--scene: the name is empty");
     if (frames >= 0) out.frames = frames;
+    out.vsyncGiven = vsyncOption->count() > 0;
     if (auto bad = windowOptions(size, vsync, screenshot, out)) {
         std::fprintf(stderr, "cellblock: %s (try --help)\n", bad->c_str());
         return 2;

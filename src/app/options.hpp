@@ -19,6 +19,8 @@ struct Options {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    // Given on the command line: these win over the saved settings for this run (not saved).
+    bool sizeGiven = false, vsyncGiven = false;
     std::filesystem::path screenshot;  // with frames: the last frame as a PNG
 };
 

@@ -5,6 +5,8 @@
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
+#include "app/sounds.hpp"
+#include "platform/audio/mixer_output.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "app/window_runner.hpp"
 #include "platform/system/file_request.hpp"
@@ -41,11 +43,23 @@ int run(int argc, char** argv) {
         return 2;
     }
 
+    // The settings only read (the data folder is not taken yet): the window opens as they say,
+    // unless the command line says otherwise for this run.
+    const std::filesystem::path userDataDir = options.dataDirGiven ? options.dataDir : defaultUserDataDir();
+    const SettingsValues settings = loadSettings(userDataDir);
+    Options shown = options;
+    if (!options.sizeGiven) {
+        shown.width = settings.windowSize.x;
+        shown.height = settings.windowSize.y;
+    }
+    shown.fullscreen = options.fullscreen || settings.fullscreen;
+    if (!options.vsyncGiven) shown.vsync = settings.vsync;
+
     // The window first: with no display the run stops here, before it takes the data folder.
     std::unique_ptr<Window> window;
     if (!options.headless) {
         std::string error;
-        window = openGameWindow(options, error);
+        window = openGameWindow(shown, error);
         if (!window) {
             std::fprintf(stderr, "cellblock: cannot open a window (%s); use --headless to run without one\n", error.c_str());
             return 1;
@@ -55,7 +69,7 @@ int run(int argc, char** argv) {
     EngineConfig config;
     config.headless = options.headless;
     config.dataDir = defaultAssetsDir(argc > 0 ? argv[0] : nullptr);
-    config.userDataDir = options.dataDirGiven ? options.dataDir : defaultUserDataDir();
+    config.userDataDir = userDataDir;
 
     Logger::instance().openFile(config.userDataDir);
     std::unique_ptr<Prefs> prefs;
@@ -66,7 +80,10 @@ int run(int argc, char** argv) {
         return 1;
     }
 
-    auto engine = createGame(config);
+    ServiceOptions services;
+    services.settings = settings;
+    if (window) services.audio = openSound(settings);
+    auto engine = createGame(config, std::move(services));
     engine->setPrefs(std::move(prefs));
     if (options.level) {
         progress::chooseLevel(engine->prefs(), *options.level);

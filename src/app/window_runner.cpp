@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include "app/sounds.hpp"
+#include "platform/audio/mixer_output.hpp"
 #include "platform/core/log.hpp"
 #include "platform/video/renderer.hpp"
 
@@ -22,6 +24,45 @@ std::unique_ptr<Window> openGameWindow(const Options& options, std::string& erro
     s.fullscreen = options.fullscreen;
     s.vsync = options.vsync;
     return Window::open(s, error);
+}
+
+std::unique_ptr<AudioOutput> openSound(const SettingsValues& settings) {
+    std::string error;
+    std::unique_ptr<MixerOutput> mixer = MixerOutput::open(makeSounds(), error);
+    if (!mixer) {
+        log::infof("sound: no audio device ({}); the game runs silent", error);
+        return std::make_unique<SilentOutput>();
+    }
+    mixer->setVolumes({settings.masterVolume, settings.effectsVolume, settings.music});
+    return mixer;
+}
+
+void pumpEvents(Engine& engine, Renderer& renderer, InputDevices& devices, HandControls& hand) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        renderer.handleEvent(ev);
+        devices.handleEvent(ev);
+    }
+    hand.apply(engine, devices.controls());
+    // The menu has its music; the levels have their engines.
+    if (auto* mixer = dynamic_cast<MixerOutput*>(engine.findService<AudioOutput>()))
+        mixer->setMusic("Menu Music", engine.activeSceneName() == "GUI");
+}
+
+void applySettings(Engine& engine, Window& window, const SettingsValues& v) {
+    WindowSettings w;
+    w.width = v.windowSize.x;
+    w.height = v.windowSize.y;
+    w.fullscreen = v.fullscreen;
+    w.vsync = v.vsync;
+    window.apply(w);
+    if (auto* mixer = dynamic_cast<MixerOutput*>(engine.findService<AudioOutput>()))
+        mixer->setVolumes({v.masterVolume, v.effectsVolume, v.music});
+}
+
+void connectSettings(Engine& engine, Window& window) {
+    if (Settings* settings = engine.findService<Settings>())
+        settings->onChange([&engine, &window](const SettingsValues& v) { applySettings(engine, window, v); });
 }
 
 FrameTimes summarize(std::vector<double> ms) {
@@ -44,6 +85,9 @@ int runWindowed(Engine& engine, const Options& options, Window& window) {
         return 1;
     }
     Renderer& renderer = engine.addService(std::move(made));
+    InputDevices& devices = engine.addService(std::make_unique<InputDevices>());
+    HandControls hand;
+    connectSettings(engine, window);
     std::vector<double> times;
     if (options.frames) times.reserve(static_cast<std::size_t>(std::min(*options.frames, 1L << 20)));
     using Clock = std::chrono::steady_clock;
@@ -52,8 +96,7 @@ int runWindowed(Engine& engine, const Options& options, Window& window) {
     long n = 0;
     int status = 0;
     while (!engine.quitRequested() && (!options.frames || n < *options.frames)) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) renderer.handleEvent(ev);
+        pumpEvents(engine, renderer, devices, hand);
         engine.frame(dt);  // renders at its step 7
         ++n;
         if (options.frames && n == *options.frames && !options.screenshot.empty()) {

@@ -194,6 +194,12 @@ void buildGameplay(Scene& s) {
     statementText.addComponent<Text>().fontSize = 40;
     banner.missionTextMesh = statementText.getComponent<Text>();
     button(s, "Start Button", statement, {0.0f, -220.0f}, "Start", manager, "playButton");
+    // The keys, told once where every level begins.
+    label(s, "Briefing Keys", statement, {0.0f, -120.0f}, {860.0f, 80.0f},
+          "Drive: arrows or WASD, Space brakes. Esc pauses, Enter confirms.\n"
+          "Helicopter: W/S throttle, arrows fly. Submarine: R up, F down.\n"
+          "Gamepad: left stick, triggers, A confirms, B back, Start pauses.",
+          24);
     manager.statementPannel = &statement;
 
     SceneObject& pause = hidden(panel(s, "Pause Panel", panels, "Paused"));

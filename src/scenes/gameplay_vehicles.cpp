@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/anim/animation_controller.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/follow_camera.hpp"
 #include "platform/packages/waypoint_mover.hpp"
@@ -15,6 +16,7 @@
 #include "vehicles/checkpoint_controller.hpp"
 #include "vehicles/controller_kw3.hpp"
 #include "vehicles/drive_buttons.hpp"
+#include "vehicles/engine_sound.hpp"
 #include "vehicles/pointer_down_check.hpp"
 #include "vehicles/reset_pos.hpp"
 #include "vehicles/samarin_controller_kw3.hpp"
@@ -96,6 +98,19 @@ GameplayVehicles buildGameplayVehicles(Scene& s, SceneObject& world, SceneObject
         &body(s, "Submarine Body", *out.submarine, out.submarine->transform().position() + glm::vec3(0.0f, 2.6f, 0.0f),
               true, hull.chassisSize, hull.mass, /*kinematic=*/true);
     car(*out.submarineBody, hull, "submarine");
+
+    // Each car's engine note follows its speed; it sounds while the car is shown.
+    AudioClip& engineClip = s.createAsset<AudioClip>("Car Engine", 1.0);
+    for (SceneObject* v : {out.jeep, out.truck, out.submarineBody}) {
+        auto& sound = v->addComponent<AudioSource>();
+        sound.clip = &engineClip;
+        sound.loop = true;
+        sound.playOnActivate = true;
+        sound.setVolume(0.5f);
+        auto& note = v->addComponent<game::EngineSound>();
+        note.sound = &sound;
+        note.car = v->getComponent<CarController>();
+    }
 
     auto& follow = mainCamera.addComponent<FollowCamera>();
     follow.setTarget(jeepCar);

@@ -10,6 +10,7 @@
 #include "frontend/privacy_policy_ad.hpp"
 #include "frontend/rate_us.hpp"
 #include "frontend/script_holder_kw3.hpp"
+#include "frontend/settings_menu.hpp"
 #include "frontend/show_smart_banner.hpp"
 #include "frontend/story_panel_ads.hpp"
 #include "frontend/tweening.hpp"
@@ -48,6 +49,54 @@ SceneObject& lockedButton(Scene& s, const std::string& name, SceneObject& parent
     SceneObject& lock = uiObject(s, name + " Lock", &b.object(), {90.0f, 30.0f}, {60.0f, 60.0f});
     lock.addComponent<Image>().color = {0.2f, 0.2f, 0.2f, 1.0f};
     return b.object();
+}
+
+// The settings button and its overlay, on a canvas above the menu's: the menu's own buttons and
+// their tweens never know it is there, and its backdrop takes the clicks meant for it.
+void buildSettingsOverlay(Scene& s) {
+    SceneObject& canvas = s.createObject("Settings Canvas");
+    canvas.addComponent<Canvas>().sortOrder = 2;
+    canvas.addComponent<AudioSource>();
+    auto& settings = canvas.addComponent<game::SettingsMenu>();
+    settings.buttonSound = &s.createAsset<AudioClip>("Button Click", 0.1);
+    const ButtonStyle small{{220.0f, 80.0f}, {0.3f, 0.32f, 0.38f, 1.0f}, 34};
+    bound(scenes::button(s, "Settings Button", canvas, {-820.0f, 460.0f}, small, "Settings"), settings, "Open");
+
+    SceneObject& overlay = hidden(uiObject(s, "Settings Panel", &canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f}));
+    overlay.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.55f};
+    SceneObject& box = uiObject(s, "Settings Box", &overlay, {0.0f, 0.0f}, {1100.0f, 860.0f});
+    box.addComponent<Image>().color = {0.1f, 0.11f, 0.15f, 0.97f};
+    label(s, "Settings Title", box, {0.0f, 360.0f}, {900.0f, 90.0f}, "Settings", 60);
+    const ButtonStyle step{{110.0f, 80.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 40};
+    const ButtonStyle toggle{{300.0f, 80.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 36};
+    float y = 250.0f;
+    auto row = [&](const std::string& name, const std::string& title) {
+        label(s, "Settings " + name + " Label", box, {-200.0f, y}, {400.0f, 80.0f}, title, 38);
+        const float at = y;
+        y -= 100.0f;
+        return at;
+    };
+    auto stepper = [&](const std::string& name, const std::string& title, const char* op, Handle<Text>& value) {
+        const float at = row(name, title);
+        bound(scenes::button(s, "Settings " + name + " Down Button", box, {110.0f, at}, step, "-"), settings, op,
+              {Value::ofInt(-1)});
+        value = &label(s, "Settings " + name + " Value", box, {270.0f, at}, {200.0f, 80.0f}, "", 38);
+        bound(scenes::button(s, "Settings " + name + " Up Button", box, {430.0f, at}, step, "+"), settings, op,
+              {Value::ofInt(1)});
+    };
+    auto toggler = [&](const std::string& name, const std::string& title, const char* op, Handle<Text>& value) {
+        const float at = row(name, title);
+        Button& b = bound(scenes::button(s, "Settings " + name + " Button", box, {270.0f, at}, toggle, ""), settings, op);
+        value = &caption(s, b.object(), "", 36);
+    };
+    stepper("Master", "Master volume", "Master", settings.masterText);
+    stepper("Effects", "Effects volume", "Effects", settings.effectsText);
+    toggler("Music", "Music", "Music", settings.musicText);
+    toggler("Fullscreen", "Full screen", "Fullscreen", settings.fullscreenText);
+    toggler("Size", "Window size", "WindowSize", settings.sizeText);
+    toggler("Vsync", "Vsync", "Vsync", settings.vsyncText);
+    bound(scenes::button(s, "Settings Close Button", box, {0.0f, -355.0f}, kMenuButton, "Close"), settings, "Close");
+    settings.panel = &overlay;
 }
 
 }  // namespace
@@ -149,6 +198,8 @@ void buildMenu(Scene& s) {
     menu.loadingText = &label(s, "Loading Text", loading, {0.0f, -100.0f}, {400.0f, 80.0f}, "");
     loading.addComponent<game::LoadingAd>().BigBannerPostion = game::BannerPostion::TopLeft;
     menu.loadingPannel = &loading;
+
+    buildSettingsOverlay(s);
 }
 
 }  // namespace cb::scenes

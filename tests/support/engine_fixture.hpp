@@ -28,7 +28,9 @@ namespace cbtest {
 
 // A test's engine gets the same services, in the same order, as a run of the game.
 inline void installServices(cb::Engine& engine, cb::AdSettings ads = cb::AdSettings::defaults()) {
-    cb::app::installServices(engine, {.adSettings = std::move(ads)});
+    cb::app::ServiceOptions options;
+    options.adSettings = std::move(ads);
+    cb::app::installServices(engine, std::move(options));
 }
 
 // Statics outlive scene loads, and so they would outlive a test: every fixture starts from these.

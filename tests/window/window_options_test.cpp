@@ -1,4 +1,5 @@
-// The window's command line, its frame-time summary and its rich-text runs: no GL needed.
+// The window's command line, its frame-time summary and its rich-text runs (no GL needed), and the
+// real program opening its window as the saved settings say (offscreen).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,81 @@ TEST(RichText, SizeAndColourTagsSplitRunsAndUnknownTagsStay) {
     ASSERT_EQ(coloured.size(), 3u);
     EXPECT_EQ(coloured[1].color, glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(coloured[2].color, white);
+}
+
+}  // namespace windowoptions
+
+namespace windowoptions {
+
+// The real program on SDL's offscreen driver: `extra` after the usual options; returns the exit
+// status and fills what it wrote to stderr.
+int runGame(const std::filesystem::path& data, std::vector<std::string> extra, std::string& err) {
+    const char* helper = std::getenv("CELLBLOCK_TEST_HELPER");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("ASAN_OPTIONS=")) env.emplace_back(*e);
+    // The program closes its window at exit, which unloads Mesa's driver; what the driver kept
+    // then shows as leaks of an unknown module that no suppression can name. Leaks are the other
+    // window tests' to check (they keep the window open); this one checks the size.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {helper, "--data-dir=" + data.string(), "--frames", "2"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errFile = (data.parent_path() / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, helper, &actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    err = text.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A PNG's width and height, from its header.
+std::pair<int, int> pngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be = [&](int at) { return h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST(WindowSettings, SavedSettingsOpenTheWindowAndTheCommandLineWinsForOneRun) {
+    if (!std::getenv("CELLBLOCK_TEST_HELPER")) GTEST_SKIP() << "CELLBLOCK_TEST_HELPER is not set (run through ctest)";
+    cbtest::TempDir dir("cb-settings-run");
+    const auto data = dir.path / "data";
+    std::filesystem::create_directories(data);
+    const std::string saved = "{\"version\": 1, \"windowSize\": [960, 540], \"vsync\": false}";
+    std::ofstream(data / "settings.json") << saved;
+    std::string err;
+    ASSERT_EQ(runGame(data, {"--screenshot", (dir.path / "a.png").string()}, err), 0) << err;
+    EXPECT_EQ(pngSize(dir.path / "a.png"), std::make_pair(960, 540));
+    ASSERT_EQ(runGame(data, {"--size", "800x600", "--screenshot", (dir.path / "b.png").string()}, err), 0) << err;
+    EXPECT_EQ(pngSize(dir.path / "b.png"), std::make_pair(800, 600));
+    std::ifstream in(data / "settings.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved) << "the command line is not saved";
+
+    // Damaged: the defaults, one warning, and the game runs.
+    std::ofstream(data / "settings.json") << "{\"version\": 1, \"windowSize\": [960";
+    ASSERT_EQ(runGame(data, {"--screenshot", (dir.path / "c.png").string()}, err), 0) << err;
+    EXPECT_EQ(pngSize(dir.path / "c.png"), std::make_pair(1280, 720));
+    std::size_t warnings = 0;
+    for (std::size_t at = err.find("settings: "); at != std::string::npos; at = err.find("settings: ", at + 1)) ++warnings;
+    EXPECT_EQ(warnings, 1u) << err;
 }
 
 }  // namespace windowoptions

@@ -18,6 +18,16 @@ public:
     virtual void play(const AudioSource& source) = 0;
     virtual void stop(const AudioSource& source) = 0;
     virtual void update(const AudioSource& /*source*/) {}
+    // Silences everything while set (the window lost focus); sources keep their state.
+    virtual void setMuted(bool /*muted*/) {}
+};
+
+// No sound device: the game runs silent.
+class SilentOutput final : public AudioOutput {
+public:
+    void playOneShot(const AudioSource&, const AudioClip&, float) override {}
+    void play(const AudioSource&) override {}
+    void stop(const AudioSource&) override {}
 };
 
 // Keeps a text per call: "one-shot CLIP", "play CLIP", "stop CLIP".

@@ -41,6 +41,13 @@ void Joystick::drag(const PointerEvent& e) {
     moveStick();
 }
 
+void Joystick::hold(glm::vec2 offset) {
+    if (dragging_) return;
+    h = clampedPixels(offset.x, MovementRange);
+    v = clampedPixels(offset.y, MovementRange);
+    moveStick();
+}
+
 void Joystick::onPointerRelease(const PointerEvent&) {
     dragging_ = false;
     h = v = 0;

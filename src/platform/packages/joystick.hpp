@@ -18,6 +18,9 @@ class Joystick : public Component {
 
     bool isDragging() const { return dragging_; }
     void drag(const PointerEvent& e);
+    // Keys or a pad hold the stick at an offset (canvas pixels, clamped like a drag); ignored
+    // while a pointer drags it, so a finger wins.
+    void hold(glm::vec2 offset);
 
     void onActivate() override;
     void onDeactivate() override;

@@ -79,4 +79,18 @@ glm::ivec2 Window::windowSize() const {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
+void Window::apply(const WindowSettings& s) {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!s.fullscreen) {
+        if (full) SDL_SetWindowFullscreen(window_, 0);
+        if (windowSize() != glm::ivec2(s.width, s.height)) {
+            SDL_SetWindowSize(window_, s.width, s.height);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    } else if (!full) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    if (SDL_GL_SetSwapInterval(s.vsync ? 1 : 0) != 0 && s.vsync) log::warning("vsync is not available here");
+}
+
 }  // namespace cb

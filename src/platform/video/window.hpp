@@ -30,6 +30,8 @@ public:
     glm::ivec2 drawableSize() const;
     glm::ivec2 windowSize() const;
     void swap();
+    // Full screen on or off, the windowed size and vsync, while running.
+    void apply(const WindowSettings& settings);
     SDL_Window* handle() const { return window_; }
     // "OpenGL ES 3.2 Mesa ..." and the like, for the log.
     const std::string& description() const { return description_; }

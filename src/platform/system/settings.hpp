@@ -1,0 +1,54 @@
+#pragma once
+// The player's settings: sound levels, music, and how the window shows. Kept in a file of their
+// own in the user data folder (settings.json), apart from the progress in prefs.db, so damage to
+// one never costs the other. Held as an engine service; what changes them calls save().
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/engine.hpp"
+
+namespace cb {
+
+struct SettingsValues {
+    static constexpr int kVersion = 1;
+    float masterVolume = 1.0f;   // 0..1
+    float effectsVolume = 1.0f;  // 0..1
+    bool music = true;
+    bool fullscreen = false;
+    glm::ivec2 windowSize{1280, 720};
+    bool vsync = true;
+    bool operator==(const SettingsValues&) const = default;
+};
+
+// The window sizes the settings offer, smallest first.
+inline constexpr glm::ivec2 kWindowSizes[] = {{960, 540}, {1280, 720}, {1600, 900}, {1920, 1080}};
+
+// Reads DIR/settings.json. Missing: the defaults, quietly. Damaged, of another version or with a
+// value out of range: the defaults and one warning line naming the file; the file is left as it
+// is until the next save writes a good one over it.
+SettingsValues loadSettings(const std::filesystem::path& dir);
+// Writes through a temporary file, so a crash mid-write keeps the old file. False (logged) when
+// the folder cannot be written.
+bool saveSettings(const std::filesystem::path& dir, const SettingsValues& values);
+
+class Settings final : public Service {
+public:
+    // `dir` empty: nothing is kept (tests, tools).
+    Settings(std::filesystem::path dir, SettingsValues values) : dir_(std::move(dir)), values_(values) {}
+
+    const SettingsValues& values() const { return values_; }
+    // Takes the new values, applies them (the window, the mixer) and saves them.
+    void change(const SettingsValues& values);
+    // What applies a change; the windowed runner sets it.
+    void onChange(std::function<void(const SettingsValues&)> apply) { apply_ = std::move(apply); }
+
+private:
+    std::filesystem::path dir_;
+    SettingsValues values_;
+    std::function<void(const SettingsValues&)> apply_;
+};
+
+}  // namespace cb
