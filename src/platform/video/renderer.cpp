@@ -41,15 +41,12 @@ void Renderer::render() {
         scene_->prune();
         textures_->prune();
     }
-    if (!scene_->draw(size_)) {
-        glViewport(0, 0, size_.x, size_.y);
-        glClearColor(0.05f, 0.05f, 0.07f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    std::optional<glm::vec4> background;
+    if (!scene_->draw(size_)) background = glm::vec4(0.05f, 0.05f, 0.07f, 1.0f);  // the UI clears
     const SceneObject* pressed = nullptr;
     for (auto& [id, h] : held_)
         if (SceneObject* o = h.target.get()) pressed = o;
-    ui_->draw(size_, pressed);
+    ui_->draw(size_, pressed, background);
     if (overlay_) ui_->drawOverlay(size_, overlayLines());
     if (screenshotWanted_) {
         screenshotWanted_ = false;

@@ -15,7 +15,8 @@ namespace cb {
 namespace {
 
 // Faces are flat and the sun is far, so light and the world-projected texture coordinates are
-// exact per vertex; only fog, which must not wash out large quads, is worked out per pixel. The
+// exact per vertex; only fog, which must not wash out large quads, is worked out per pixel, from
+// the pixel's own view depth (1 / gl_FragCoord.w), so no position needs interpolating. The
 // software rasteriser is bound by its fragment work, so that stays this small.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -32,14 +33,12 @@ uniform vec3 uSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform float uTile;
-out vec3 vWorld;
 out vec2 vUv;
 out vec4 vShade;  // colour times light: one varying fewer for every pixel
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
     vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
-    vWorld = w.xyz;
     if (uMode == 1) {
         vec3 a = abs(n);
         vUv = (a.y >= max(a.x, a.z) ? w.xz : (a.x >= a.z ? w.zy : w.xy)) / uTile;
@@ -54,46 +53,62 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(
-in vec3 vWorld;
 in vec2 vUv;
 in vec4 vShade;
 out vec4 oColor;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // start, 1 / (end - start)
-uniform vec3 uEye;
 void main() {
     vec4 c = vShade * texture(uTex, vUv);
-    float f = clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+    float f = clamp((1.0 / gl_FragCoord.w - uFog.x) * uFog.y, 0.0, 1.0);
     oColor = vec4(mix(c.rgb, uFogColor, f), c.a);
 }
 )";
 
-// One triangle over the whole screen at the far plane, drawn where nothing else is. Points of the
-// far plane are an affine function of the screen position, so they are found per vertex and
-// interpolated; each pixel only normalises its direction.
+// Untextured materials: a texture fetch is the dearest thing a software rasteriser does per pixel,
+// so plain colours skip it instead of sampling a white texel.
+const char* kPlainFragment = R"(
+in vec4 vShade;
+out vec4 oColor;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+void main() {
+    float f = clamp((1.0 / gl_FragCoord.w - uFog.x) * uFog.y, 0.0, 1.0);
+    oColor = vec4(mix(vShade.rgb, uFogColor, f), vShade.a);
+}
+)";
+
+// The sky: a grid of cells over the whole screen at the far plane, drawn where nothing else is.
+// Its colour only follows the view direction's height, which bends gently across the screen, so
+// it is worked out at the grid's corners and each pixel only takes the interpolated colour.
+constexpr int kSkyColumns = 8, kSkyRows = 24;
 const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
-out vec3 vFar;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform ivec2 uCells;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+    ivec2 c = ivec2(cell % uCells.x, cell / uCells.x);
+    // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    int dx = corner == 1 || corner == 2 || corner == 4 ? 1 : 0;
+    int dy = corner == 2 || corner == 4 || corner == 5 ? 1 : 0;
+    vec2 p = vec2(c + ivec2(dx, dy)) / vec2(uCells) * 2.0 - 1.0;
     vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
-    vFar = w.xyz / w.w;
+    float t = clamp(normalize(w.xyz / w.w - uEye).y, 0.0, 1.0);
+    t = 1.0 - (1.0 - t) * (1.0 - t);
+    vColor = mix(uHorizon, uZenith, t);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec3 vFar;
+in vec3 vColor;
 out vec4 oColor;
-uniform vec3 uEye;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-void main() {
-    float t = clamp(normalize(vFar - uEye).y, 0.0, 1.0);
-    t = 1.0 - (1.0 - t) * (1.0 - t);
-    oColor = vec4(mix(uHorizon, uZenith, t), 1.0);
-}
+void main() { oColor = vec4(vColor, 1.0); }
 )";
 
 // Planes of the view volume (Gribb and Hartmann); a point is inside when every plane is >= 0.
@@ -124,6 +139,7 @@ bool visible(const glm::vec4 planes[6], const Bounds& b) {
 
 SceneRenderer::SceneRenderer(Engine& engine, TextureCache& textures) : engine_(engine), textures_(textures) {
     program_ = gl::program(kMeshVertex, kMeshFragment, "mesh");
+    plainProgram_ = gl::program(kMeshVertex, kPlainFragment, "plain mesh");
     skyProgram_ = gl::program(kSkyVertex, kSkyFragment, "sky");
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
@@ -157,6 +173,7 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteTextures(1, &blobTexture_);
     glDeleteProgram(program_);
+    glDeleteProgram(plainProgram_);
     glDeleteProgram(skyProgram_);
 }
 
@@ -246,9 +263,14 @@ void SceneRenderer::collectBlobs() {
 }
 
 void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t& offset) {
-    const GLint mode = glGetUniformLocation(program_, "uMode");
+    GLuint used = 0;
     for (std::size_t k = begin; k < end; ++k) {
         const BatchKey& key = *order_[k].key;
+        const GLuint program = key.mode == 0 ? plainProgram_ : program_;
+        if (program != used) {
+            glUseProgram(program);
+            used = program;
+        }
         const std::size_t n = order_[k].batch->instances.size();
         GpuMesh& g = meshes_[key.mesh];
         glBindVertexArray(g.vao);
@@ -259,7 +281,7 @@ void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t&
                                   reinterpret_cast<void*>(offset + a * sizeof(glm::vec4)));
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + offsetof(Instance, color)));
         glBindTexture(GL_TEXTURE_2D, key.texture);
-        glUniform1i(mode, key.mode);
+        glUniform1i(glGetUniformLocation(program, "uMode"), key.mode);
         glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
         ++stats_.drawCalls;
         stats_.triangles += static_cast<long>(g.count / 3) * static_cast<long>(n);
@@ -336,17 +358,19 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
 
-    glUseProgram(program_);
-    glUniformMatrix4fv(glGetUniformLocation(program_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     const glm::vec3 toSun = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.35f, 0.8f, -0.45f));
     const glm::vec3 sunColor = sun ? sun->color * sun->intensity : glm::vec3(0.95f, 0.9f, 0.8f);
-    glUniform3fv(glGetUniformLocation(program_, "uSun"), 1, glm::value_ptr(toSun));
-    glUniform3fv(glGetUniformLocation(program_, "uSunColor"), 1, glm::value_ptr(sunColor));
-    glUniform3fv(glGetUniformLocation(program_, "uAmbient"), 1, glm::value_ptr(look->ambient));
-    glUniform3fv(glGetUniformLocation(program_, "uFogColor"), 1, glm::value_ptr(look->horizon));
-    glUniform2f(glGetUniformLocation(program_, "uFog"), look->fogStart, 1.0f / std::max(look->fogEnd - look->fogStart, 0.001f));
-    glUniform3fv(glGetUniformLocation(program_, "uEye"), 1, glm::value_ptr(eye));
-    glUniform1f(glGetUniformLocation(program_, "uTile"), 8.0f);
+    for (GLuint p : {program_, plainProgram_}) {
+        glUseProgram(p);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(glGetUniformLocation(p, "uSun"), 1, glm::value_ptr(toSun));
+        glUniform3fv(glGetUniformLocation(p, "uSunColor"), 1, glm::value_ptr(sunColor));
+        glUniform3fv(glGetUniformLocation(p, "uAmbient"), 1, glm::value_ptr(look->ambient));
+        glUniform3fv(glGetUniformLocation(p, "uFogColor"), 1, glm::value_ptr(look->horizon));
+        glUniform2f(glGetUniformLocation(p, "uFog"), look->fogStart, 1.0f / std::max(look->fogEnd - look->fogStart, 0.001f));
+        glUniform1f(glGetUniformLocation(p, "uTile"), 8.0f);
+    }
+    glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     std::size_t offset = 0;
@@ -358,14 +382,14 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(eye));
     glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(look->zenith));
     glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(look->horizon));
+    glUniform2i(glGetUniformLocation(skyProgram_, "uCells"), kSkyColumns, kSkyRows);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     glBindVertexArray(0);
     ++stats_.drawCalls;
 
-    glUseProgram(program_);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawBatches(opaque, order_.size(), offset);

@@ -82,7 +82,7 @@ private:
 
     Engine& engine_;
     TextureCache& textures_;
-    GLuint program_ = 0, skyProgram_ = 0, instanceBuffer_ = 0, skyVao_ = 0, blobTexture_ = 0;
+    GLuint program_ = 0, plainProgram_ = 0, skyProgram_ = 0, instanceBuffer_ = 0, skyVao_ = 0, blobTexture_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<BatchKey, Batch, KeyHash> batches_;
     std::vector<Instance> upload_;

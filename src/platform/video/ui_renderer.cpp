@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -36,6 +37,13 @@ in vec4 vColor;
 out vec4 oColor;
 uniform sampler2D uTex;
 void main() { oColor = texture(uTex, vUv) * vColor; }
+)";
+
+// Plain rectangles need no texel: the software rasteriser pays most per pixel for the fetch.
+const char* kUiPlainFragment = R"(
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
 )";
 
 constexpr int kShapeSize = 64;
@@ -215,6 +223,7 @@ void canvasesInOrder(const Engine& engine, std::vector<Canvas*>& out) {
 
 UiRenderer::UiRenderer(Engine& engine, TextureCache& textures) : engine_(engine), textures_(textures) {
     program_ = gl::program(kUiVertex, kUiFragment, "ui");
+    plainProgram_ = gl::program(kUiVertex, kUiPlainFragment, "plain ui");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -237,10 +246,21 @@ UiRenderer::~UiRenderer() {
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteProgram(program_);
+    glDeleteProgram(plainProgram_);
 }
 
 void UiRenderer::quad(GLuint texture, glm::vec2 a, glm::vec2 b, glm::vec4 uv, glm::vec4 c) {
     if (c.a <= 0.0f || b.x <= a.x || b.y <= a.y) return;
+    if (background_) {
+        // Nothing drawn yet: a plain rectangle over the whole screen only changes the colour to
+        // clear to, and clearing is all but free where filling a screen of pixels is not.
+        if (texture == textures_.white() && a.x <= 0.0f && a.y <= 0.0f && b.x >= screen_.x && b.y >= screen_.y) {
+            glm::vec4& bg = *background_;
+            bg = glm::vec4(glm::vec3(c) * c.a + glm::vec3(bg) * (1.0f - c.a), c.a + bg.a * (1.0f - c.a));
+            return;
+        }
+        clearBackground();
+    }
     if (texture != current_) flush();
     current_ = texture;
     const Vertex v[6] = {{{a.x, a.y}, {uv.x, uv.y}, c}, {{b.x, a.y}, {uv.z, uv.y}, c}, {{b.x, b.y}, {uv.z, uv.w}, c},
@@ -260,8 +280,21 @@ void UiRenderer::roundedRect(glm::vec2 a, glm::vec2 b, float radius, glm::vec4 c
             quad(rounded_, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], us[j], us[i + 1], us[j + 1]}, c);
 }
 
+void UiRenderer::clearBackground() {
+    if (!background_) return;
+    const glm::vec4 c = *background_;
+    background_.reset();
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void UiRenderer::flush() {
     if (vertices_.empty()) return;
+    const GLuint program = current_ == textures_.white() ? plainProgram_ : program_;
+    if (program != usedProgram_) {
+        glUseProgram(program);
+        usedProgram_ = program;
+    }
     glBindTexture(GL_TEXTURE_2D, current_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
@@ -485,29 +518,38 @@ void UiRenderer::drawAds(const AdMediationSdk& sdk, float dp) {
     }
 }
 
-void UiRenderer::draw(glm::ivec2 size, const SceneObject* pressed) {
+void UiRenderer::draw(glm::ivec2 size, const SceneObject* pressed, std::optional<glm::vec4> background) {
     screen_ = glm::vec2(size);
+    background_ = background;
     glyphs_.beginFrame();
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(glGetUniformLocation(program_, "uScreen"), screen_.x, screen_.y);
-    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    useScreen();
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     canvasesInOrder(engine_, canvases_);
     for (Canvas* c : canvases_) drawObject(c->object(), *c, c->scaleFactor(screen_), false, pressed);
     if (const auto* sdk = engine_.findService<AdMediationSdk>()) drawAds(*sdk, screen_.y / 540.0f);
+    clearBackground();
     flush();
     glBindVertexArray(0);
 }
 
+void UiRenderer::useScreen() {
+    for (GLuint p : {plainProgram_, program_}) {
+        glUseProgram(p);
+        glUniform2f(glGetUniformLocation(p, "uScreen"), screen_.x, screen_.y);
+    }
+    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    usedProgram_ = program_;
+}
+
 void UiRenderer::drawOverlay(glm::ivec2 size, const std::vector<std::string>& lines) {
     screen_ = glm::vec2(size);
-    glUseProgram(program_);
+    useScreen();
     glBindVertexArray(vao_);
     const float px = std::max(12.0f, screen_.y / 45.0f);
     const glm::vec2 at(10.0f, 10.0f);

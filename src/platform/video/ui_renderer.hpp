@@ -2,6 +2,7 @@
 // Draws every live canvas over the 3D view at its reference resolution, mapped to the window
 // through Canvas::canvasToScreen (the same mapping pointer input uses), then the ad SDK's
 // placeholders and the frame-time overlay.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // `pressed`: the object a pointer holds down now (drawn in its pressed look).
-    void draw(glm::ivec2 size, const SceneObject* pressed);
+    // `pressed`: the object a pointer holds down now (drawn in its pressed look). `background`:
+    // no 3D view was drawn, and the screen is cleared to this colour first.
+    void draw(glm::ivec2 size, const SceneObject* pressed, std::optional<glm::vec4> background = std::nullopt);
     // Plain lines in the top-left corner, over everything.
     void drawOverlay(glm::ivec2 size, const std::vector<std::string>& lines);
 
@@ -50,6 +52,8 @@ private:
     void quad(GLuint texture, glm::vec2 min, glm::vec2 max, glm::vec4 uv, glm::vec4 color);
     void roundedRect(glm::vec2 min, glm::vec2 max, float radius, glm::vec4 color);
     void flush();
+    void clearBackground();
+    void useScreen();
     void drawObject(SceneObject& o, const Canvas& canvas, float scale, bool dimmed, const SceneObject* pressed);
     struct TextStyle {
         std::string_view text;
@@ -66,7 +70,7 @@ private:
     Engine& engine_;
     TextureCache& textures_;
     GlyphAtlas glyphs_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, circle_ = 0, rounded_ = 0;
+    GLuint program_ = 0, plainProgram_ = 0, usedProgram_ = 0, vao_ = 0, vbo_ = 0, circle_ = 0, rounded_ = 0;
     GLuint current_ = 0;
     std::vector<Vertex> vertices_;
     // Scratch kept from frame to frame.
@@ -84,6 +88,7 @@ private:
     std::vector<Line> lines_;
     std::vector<Canvas*> canvases_;
     glm::vec2 screen_{0.0f};
+    std::optional<glm::vec4> background_;
 };
 
 }  // namespace cb
