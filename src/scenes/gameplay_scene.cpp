@@ -13,6 +13,7 @@
 #include "platform/render/material.hpp"
 #include "platform/render/texture.hpp"
 #include "scenes/gameplay_helicopter.hpp"
+#include "scenes/gameplay_story.hpp"
 #include "scenes/gameplay_vehicles.hpp"
 #include "scenes/models/gameplay_dressing.hpp"
 #include "scenes/scene_list.hpp"
@@ -203,6 +204,7 @@ void buildGameplay(Scene& s) {
     parts.prisonSet = manager.level[1].get();
     parts.harbourSet = manager.level[2].get();
     addVehicleGameplay(s, vehicles, parts);
+    buildGameplayStories(s, manager);
 
     SceneObject& minimap = uiObject(s, "Minimap", &hud, {760.0f, 300.0f}, {300.0f, 300.0f});
     minimap.addComponent<Image>().color = {0.1f, 0.2f, 0.1f, 0.8f};

@@ -1,0 +1,157 @@
+// The story sets on the real gameplay scene: every opening hands its vehicle over by itself, the
+// closings end their levels, and errors stay out of the log.
+#include "levelflow/game_manager_kw3.hpp"
+#include "levelflow/progress_keys.hpp"
+#include "platform/anim/animation_controller.hpp"
+#include "platform/render/camera.hpp"
+#include "scenes/scene_list.hpp"
+#include "support/engine_fixture.hpp"
+#include "vehicles/controller_kw3.hpp"
+#include "vehicles/truck_controller.hpp"
+
+namespace {
+
+using cb::game::GameManager_KW3;
+
+struct StorySets : cbtest::EngineFixture {
+    GameManager_KW3* gm = nullptr;
+
+    StorySets() { engine.addScene("GamePlay", cb::scenes::buildGameplay); }
+
+    void start(int level) {
+        engine.prefs().setInt(cb::progress::kCurrentLevel, level);
+        engine.prefs().setInt(cb::progress::kCurrentModeSelection, level <= 5 ? 1 : 2);
+        engine.loadScene("GamePlay");
+        engine.applySceneSwitch();
+        frames(1);
+        gm = GameManager_KW3::instance.get();
+        ASSERT_NE(gm, nullptr);
+        gm->playButton();
+    }
+    // Frames until the countdown runs, at most `limit` seconds; the seconds it took.
+    double untilCountdown(double limit) {
+        int n = 0;
+        while (!gm->timeCheck && n < static_cast<int>(limit / kDt)) {
+            frames(1);
+            ++n;
+        }
+        return n * kDt;
+    }
+    bool playCamera() const { return gm->mainCamera->getComponent<cb::Camera>()->enabled(); }
+};
+
+TEST_F(StorySets, EveryOpeningHandsTheVehicleOverWithNoInput) {
+    for (int level : {2, 3, 4, 5, 7, 8, 9, 10}) {
+        SCOPED_TRACE(level);
+        start(level);
+        frames(30);
+        EXPECT_FALSE(gm->timeCheck) << "half a second in, the story still runs";
+        const double t = untilCountdown(30.0);
+        ASSERT_TRUE(gm->timeCheck) << "no hand-over within 30 s";
+        std::cout << "level " << level << " hands over after " << t << " s\n";
+        EXPECT_TRUE(gm->gamePlayButtons->activeSelf());
+        if (level == 8) {
+            EXPECT_TRUE(gm->plane->activeSelf());
+            EXPECT_TRUE(gm->HeliCamera->activeSelf());
+            EXPECT_TRUE(gm->planCanvas->activeSelf());
+            EXPECT_FALSE(playCamera());
+        } else {
+            EXPECT_TRUE(playCamera());
+            EXPECT_TRUE(gm->drvCanvas->activeSelf());
+        }
+        seconds(60.0);
+        EXPECT_EQ(errorTexts(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(StorySets, EveryClosingEndsItsLevelWithSuccessWithin20Seconds) {
+    struct Case {
+        int level;
+        cb::SceneObject* (*vehicle)(GameManager_KW3&);
+        glm::vec3 goal;
+    };
+    auto jeep = [](GameManager_KW3& m) { return m.jeep.get(); };
+    auto truck = [](GameManager_KW3& m) { return m.truck.get(); };
+    auto submarine = [](GameManager_KW3& m) { return m.submarinChild.get(); };
+    const Case cases[] = {{4, jeep, {180.0f, 1.2f, -40.0f}},
+                          {9, jeep, {180.0f, 1.2f, -40.0f}},
+                          {5, truck, {-150.0f, 1.8f, -120.0f}},
+                          {10, truck, {-150.0f, 1.8f, -120.0f}},
+                          {3, submarine, {0.0f, -3.4f, 220.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        start(c.level);
+        untilCountdown(30.0);
+        ASSERT_TRUE(gm->timeCheck);
+        c.vehicle(*gm)->transform().setPosition(c.goal);
+        int n = 0;
+        while (!gm->successPannel->activeSelf() && n < static_cast<int>(20.0 / kDt)) {
+            frames(1);
+            ++n;
+        }
+        EXPECT_TRUE(gm->successPannel->activeSelf());
+        std::cout << "level " << c.level << " ends " << n * kDt << " s after reaching its goal\n";
+        EXPECT_EQ(engine.timeScale(), 0.0);
+        EXPECT_EQ(errorTexts(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(StorySets, APauseHoldsThePendingHandOver) {
+    // Each level's last step is a delayed call: pause just after it is scheduled.
+    struct Case {
+        int level;
+        const char* scheduledWhen;  // the log line or object that shows it was scheduled
+        bool (*scheduled)(GameManager_KW3&);
+    };
+    const Case cases[] = {
+        {2, "the yard gate opens (EndProcess)",
+         [](GameManager_KW3& m) {
+             for (std::size_t i = 0; i < m.level[1]->childCount(); ++i)
+                 if (auto* a = m.level[1]->child(i)->getComponent<cb::AnimationController>();
+                     a && m.level[1]->child(i)->name() == "Yard Gate")
+                     return a->state() == "RR-Animation 0";
+             return false;
+         }},
+        {5, "the gate guard sits (Soldier1MS5)",
+         [](GameManager_KW3& m) {
+             for (std::size_t i = 0; i < m.level[4]->childCount(); ++i)
+                 if (m.level[4]->child(i)->name() == "Soldier 1 Seated") return m.level[4]->child(i)->activeSelf();
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        start(c.level);
+        int n = 0;
+        while (!c.scheduled(*gm) && n++ < 30 * 60) frames(1);
+        ASSERT_TRUE(c.scheduled(*gm)) << c.scheduledWhen;
+        gm->Pause();
+        seconds(10.0);
+        EXPECT_FALSE(gm->timeCheck);
+        EXPECT_FALSE(playCamera());
+        gm->Resume();
+        EXPECT_LT(untilCountdown(2.5), 2.1) << "handed over once time runs again";
+        EXPECT_TRUE(gm->timeCheck);
+    }
+}
+
+TEST_F(StorySets, ARestartDuringTheStoryStartsItAfresh) {
+    for (int level : {2, 3, 4, 5, 8}) {
+        SCOPED_TRACE(level);
+        start(level);
+        const double fresh = untilCountdown(30.0);
+        start(level);
+        seconds(3.0);
+        gm->Restart();
+        frames(2);  // the reload, then the new scene's first frame
+        gm = GameManager_KW3::instance.get();
+        ASSERT_NE(gm, nullptr);
+        EXPECT_TRUE(gm->statementPannel->activeSelf());
+        for (auto& set : gm->level) EXPECT_FALSE(set->activeSelf()) << set->name();
+        gm->playButton();
+        EXPECT_NEAR(untilCountdown(30.0), fresh, 1.5 * kDt);
+        EXPECT_EQ(errorTexts(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
