@@ -4,6 +4,7 @@
 #include <string>
 
 #include "levelflow/game_manager_kw3.hpp"
+#include "levelflow/level_table.hpp"
 #include "levelflow/missions.hpp"
 #include "levelflow/time_controller.hpp"
 #include "platform/anim/animation_controller.hpp"
@@ -12,6 +13,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/texture.hpp"
+#include "scenes/gameplay_courses.hpp"
 #include "scenes/gameplay_helicopter.hpp"
 #include "scenes/gameplay_story.hpp"
 #include "scenes/gameplay_vehicles.hpp"
@@ -40,9 +42,6 @@ const std::array<const char*, 10> kMissionStatements = {
     "Ambush the army convoy, free your brother and drive like hell.",
     "The last of the gang is inside. Bring the truck, break them all out, finish it.",
 };
-
-// Seconds per level, indexed by level % 10: entry 0 is level 10.
-const std::vector<std::int32_t> kTimeLimits = {240, 120, 150, 180, 180, 210, 120, 150, 200, 180};
 
 SceneObject& child(Scene& s, const std::string& name, SceneObject& parent) { return s.createObject(name, &parent); }
 
@@ -73,7 +72,7 @@ void buildGameplay(Scene& s) {
     managerObject.addComponent<AudioSource>();
     auto& manager = managerObject.addComponent<GameManager_KW3>();
     auto& countdown = s.createObject("Level Countdown").addComponent<TimeController>();
-    countdown.timeToCompleteLevels = kTimeLimits;
+    countdown.timeToCompleteLevels = game::levels::timeLimitsByLevelModTen();
     auto& banner = s.createObject("Mission Banner").addComponent<Missions>();
     banner.audioSource = &banner.object().addComponent<AudioSource>();
     banner.clip = &s.createAsset<AudioClip>("Typewriter Click", 0.05);
@@ -119,7 +118,7 @@ void buildGameplay(Scene& s) {
     manager.samarin = vehicles.submarine;
     manager.submarinChild = vehicles.submarineBody;
     SceneObject& jeepStart = child(s, "Jeep Start Level 6", world);
-    jeepStart.transform().setPosition({-40.0f, 1.2f, 20.0f});
+    jeepStart.transform().setPosition(game::levels::level(6).start);
     manager.positions.emplace_back(&jeepStart.transform());
 
     // ---- Story sets: filled by the story issues; the start button shows one or two ----
@@ -153,13 +152,9 @@ void buildGameplay(Scene& s) {
 
     // ---- Guide arrows and what they point at ----
     SceneObject& guide = s.createObject("Guide");
-    const std::array<const char*, 6> targetNames = {"Target Hideout", "Target Prison Gate", "Target Harbour Exit",
-                                                    "Target Hills",   "Target Truck Depot", "Target Helipad"};
-    const std::array<glm::vec3, 6> targetPlaces = {glm::vec3{120, 0, 128}, {-60, 0, 140}, {0, -5, 220},
-                                                   {180, 0, -40},         {-150, 0, -120}, {60, 30, 250}};
-    for (int k = 0; k < 6; ++k) {
-        SceneObject& t = child(s, targetNames[k], guide);
-        t.transform().setPosition(targetPlaces[k]);
+    for (const game::levels::GuideTarget& target : game::levels::guideTargets()) {
+        SceneObject& t = child(s, target.name, guide);
+        t.transform().setPosition(target.place);
         t.addComponent<RadarMarker>().icon = "goal";
         manager.Target.emplace_back(&t.transform());
     }
@@ -238,6 +233,7 @@ void buildGameplay(Scene& s) {
     button(s, "Fail Home Button", fail, {300.0f, -140.0f}, "Home", manager, "Home");
     manager.failPannel = &fail;
 
+    buildLevelCourses(s, world, manager);
     models::dressGameplay(s);
 }
 

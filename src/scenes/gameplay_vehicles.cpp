@@ -11,6 +11,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenes/scene_ui.hpp"
+#include "levelflow/level_table.hpp"
 #include "vehicles/checkpoint_controller.hpp"
 #include "vehicles/controller_kw3.hpp"
 #include "vehicles/drive_buttons.hpp"
@@ -77,7 +78,7 @@ GameplayVehicles buildGameplayVehicles(Scene& s, SceneObject& world, SceneObject
     staticBox(s, "Harbour Sea Floor", world, {0.0f, kSeaFloorY - 0.5f, kQuayZ + 150.0f}, {800.0f, 1.0f, 300.0f});
 
     const VehicleDef jeepTuning = carPresets::jeep();
-    out.jeep = &body(s, "Jeep", world, {0.0f, 1.2f, 0.0f}, true, jeepTuning.chassisSize, jeepTuning.mass);
+    out.jeep = &body(s, "Jeep", world, game::levels::level(1).start, true, jeepTuning.chassisSize, jeepTuning.mass);
     s.createObject("Jeep Radar Point", out.jeep);  // must stay the first child
     CarController& jeepCar = car(*out.jeep, jeepTuning, "jeep");
     wheels(s, jeepCar, "Jeep");
