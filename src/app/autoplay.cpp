@@ -103,6 +103,8 @@ public:
     }
 
 private:
+    // Paths parse once; each class's first component is found once and kept while it lives, so
+    // a frame's reads cost no search of the scene.
     bool resolve(const std::string& text, Node& out) {
         auto it = paths_.find(text);
         if (it == paths_.end()) {
@@ -111,14 +113,27 @@ private:
             if (!p) return false;
             it = paths_.emplace(text, *p).first;
         }
+        const scenario::Path& path = it->second;
         try {
-            return scenario::resolve(engine_, it->second, out).empty();
+            if (path.fromObject || path.k != 0) return scenario::resolve(engine_, path, out).empty();
+            Handle<Component>& root = roots_[path.root];
+            if (!root.get()) {
+                const TypeInfo* type = TypeInfo::byName(path.root);
+                if (!type || !type->isA(Component::staticType())) return scenario::resolve(engine_, path, out).empty();
+                auto all = engine_.findComponents(*type);
+                if (all.empty()) return false;
+                root = *std::min_element(all.begin(), all.end(), [](const Component* a, const Component* b) {
+                    return a->creationSeq() < b->creationSeq();
+                });
+            }
+            return scenario::resolveFrom(*root.get(), path, out).empty();
         } catch (const std::exception&) {
             return false;
         }
     }
     Engine& engine_;
     std::map<std::string, scenario::Path> paths_;
+    std::map<std::string, Handle<Component>> roots_;
 };
 
 // ---- Driving ----
@@ -339,6 +354,7 @@ public:
         }
         if (!done_ && inLevel_) endLevel("stuck");
         report_.hash = hash_.h;
+        report_.runFrames = frames_;
         return std::move(report_);
     }
 
@@ -384,13 +400,13 @@ private:
             levelFrames_ = 0;
         }
         ++levelFrames_;
-        if (world_.shown("Next Button")) {
+        if (world_.flag("GameManager_KW3.successPannel.activeInHierarchy")) {
             if (pilot_) pilot_->letGo(engine_);
             endLevel("won");
             world_.click("Next Button");
             return;
         }
-        if (world_.shown("Fail Panel")) {
+        if (world_.flag("GameManager_KW3.failPannel.activeInHierarchy")) {
             endLevel("lost");
             world_.click("Fail Home Button");
             return;
@@ -403,7 +419,9 @@ private:
             return;
         }
         if (!started_) {
-            if (levelFrames_ > 30 && world_.click("Start Button")) started_ = true;
+            if (levelFrames_ > 30 && world_.flag("GameManager_KW3.statementPannel.activeInHierarchy") &&
+                world_.click("Start Button"))
+                started_ = true;
             return;
         }
         if (!handedOver_) handedOver_ = controlsShown();

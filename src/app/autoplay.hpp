@@ -25,7 +25,8 @@ struct LevelResult {
 struct AutoplayReport {
     std::vector<LevelResult> levels;
     int asked = 0;  // levels the run set out to play
-    double gameSeconds = 0.0;
+    double gameSeconds = 0.0;    // in the levels
+    std::uint64_t runFrames = 0;  // every frame of the run, menus and loading included
     std::uint64_t hash = 0;
     int won() const;
     bool allWon() const { return asked > 0 && won() == asked; }
