@@ -46,6 +46,13 @@ void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3&) {
     models::box(roadblock, concrete, {0, 0, 0}, {18, 1.6f, 1.2f});
     for (float x = -7.0f; x <= 7.0f; x += 3.5f) models::box(roadblock, stripes, {x, 0.2f, -0.61f}, {1.2f, 0.8f, 0.02f});
 
+    // The harbour's anti-submarine net across the way out, open only at its east end.
+    Material& net = models::paint(s, "Harbour Net", {0.25f, 0.3f, 0.28f, 0.75f});
+    Material& buoys = models::paint(s, "Net Buoys", {0.95f, 0.45f, 0.1f, 1.0f});
+    SceneObject& barrier = solid(s, world, "Harbour Net", {-22, -3.5f, 198}, {44, 6, 0.6f});
+    models::box(barrier, net, {0, 0, 0}, {44, 6, 0.3f});
+    for (float x = -20.0f; x <= 20.0f; x += 5.0f) models::ball(barrier, buoys, {x, 2.9f, 0}, glm::vec3(0.9f));
+
     // Guards' cars on their rounds, kept off the levels' racing lines: they block what they hit.
     Material& paint = models::paint(s, "Guard Car Paint", {0.12f, 0.16f, 0.3f, 1.0f});
     Material& lamp = models::paint(s, "Guard Car Lamp", {0.2f, 0.45f, 1.0f, 1.0f});
