@@ -181,10 +181,15 @@ public:
         float throttle = 0.0f, brake = 0.0f;
         if (speed < wanted - 0.5) throttle = 1.0f;
         else if (speed > wanted + 1.5) brake = 1.0f;
-        if (last && distance < 4.0) {
-            throttle = 0.0f;
-            brake = 1.0f;
+        if (goalGaugeFilling()) {
+            // In the goal: hold the brake pedal, as a thumb would, until the gauge is full.
+            if (!brakeHeld_ && engine_)
+                if (SceneObject* pedal = w_.object("DriveButtons.brake")) {
+                    engine_->queuePointer(Engine::PointerKind::Press, *pedal);
+                    brakeHeld_ = true;
+                }
         }
+        if (brakeHeld_) return;
         w_.write(car + ".steer", Value::ofFloat(steer));
         w_.write(car + ".throttle", Value::ofFloat(throttle));
         w_.write(car + ".brake", Value::ofFloat(brake));
@@ -193,6 +198,9 @@ public:
     // Lets go of everything a level left held.
     void letGo(Engine& engine) {
         if (facts_.vehicle != levels::Vehicle::Helicopter) {
+            if (brakeHeld_)
+                if (SceneObject* pedal = w_.object("DriveButtons.brake")) engine.queuePointer(Engine::PointerKind::Release, *pedal);
+            brakeHeld_ = false;
             const std::string car = carPath() + ".CarController";
             w_.write(car + ".steer", Value::ofFloat(0.0f));
             w_.write(car + ".throttle", Value::ofFloat(0.0f));
@@ -214,6 +222,15 @@ private:
         case levels::Vehicle::Truck: return "GameManager_KW3.truck";
         case levels::Vehicle::Submarine: return "GameManager_KW3.submarinChild";
         default: return "GameManager_KW3.jeep";
+        }
+    }
+
+    // The goal gauge on screen has started to fill.
+    bool goalGaugeFilling() {
+        switch (facts_.vehicle) {
+        case levels::Vehicle::Jeep: return w_.number("Controller_KW3.checkSuccess.fill") > 0.0f;
+        case levels::Vehicle::Truck: return w_.number("truckController.checkSuccess.fill") > 0.0f;
+        default: return false;
         }
     }
 
@@ -323,7 +340,7 @@ private:
     std::size_t index_ = 0;
     bool seen_ = false;
     glm::vec3 start_{0.0f}, last_{0.0f};
-    bool leverHeld_ = false, stickHeld_ = false;
+    bool leverHeld_ = false, stickHeld_ = false, brakeHeld_ = false;
     int stickH_ = 0, stickV_ = 0;
 };
 
