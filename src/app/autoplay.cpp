@@ -148,15 +148,16 @@ class Pilot {
 public:
     Pilot(World& w, const levels::LevelFacts& facts) : w_(w), facts_(facts) {}
 
-    // One frame of control; `dt` is the frame's game time.
-    void drive(double dt) {
-        if (facts_.vehicle == levels::Vehicle::Helicopter) return fly(dt);
+    // One frame of control.
+    void drive() {
+        if (facts_.vehicle == levels::Vehicle::Helicopter) return fly();
         const std::string car = carPath() + ".CarController";
         auto at = w_.vec(carPath() + ".position");
         auto euler = w_.vec(carPath() + ".eulerAngles");
         if (!at || !euler) return;
         const Pose pose{*at, static_cast<double>(euler->y) * kPi / 180.0};
-        const double speed = speedFrom(pose.at, dt);
+        remember(pose.at);
+        const double speed = w_.number(car + ".forwardSpeed");  // the speedometer, not a frame's step
         const glm::vec3 aim = next(pose.at, 7.0f);
 
         const double dx = aim.x - pose.at.x, dz = aim.z - pose.at.z;
@@ -182,14 +183,19 @@ public:
         if (speed < wanted - 0.5) throttle = 1.0f;
         else if (speed > wanted + 1.5) brake = 1.0f;
         if (goalGaugeFilling()) {
-            // In the goal: hold the brake pedal, as a thumb would, until the gauge is full.
-            if (!brakeHeld_ && engine_)
-                if (SceneObject* pedal = w_.object("DriveButtons.brake")) {
-                    engine_->queuePointer(Engine::PointerKind::Press, *pedal);
-                    brakeHeld_ = true;
-                }
+            // In the goal: the brake pedal while the car rolls on, as a thumb would; let go once
+            // it stands, or the pedal would reverse it out of the zone.
+            SceneObject* pedal = w_.object("DriveButtons.brake");
+            const bool rolling = speed > 0.5;
+            if (pedal && engine_ && rolling != brakeHeld_) {
+                engine_->queuePointer(rolling ? Engine::PointerKind::Press : Engine::PointerKind::Release, *pedal);
+                brakeHeld_ = rolling;
+            }
+            if (brakeHeld_) return;
+            steer = 0.0f;
+            throttle = 0.0f;
+            brake = 1.0f;
         }
-        if (brakeHeld_) return;
         w_.write(car + ".steer", Value::ofFloat(steer));
         w_.write(car + ".throttle", Value::ofFloat(throttle));
         w_.write(car + ".brake", Value::ofFloat(brake));
@@ -262,27 +268,18 @@ private:
         const double h1 = std::atan2(b.x - a.x, b.z - a.z), h2 = std::atan2(c.x - b.x, c.z - b.z);
         return std::abs(wrapAngle(h2 - h1));
     }
-    double speedFrom(glm::vec3 at, double dt) {
-        if (!seen_) {
-            seen_ = true;
-            start_ = at;
-            last_ = at;
-            return 0.0;
-        }
-        const glm::vec3 d = at - last_;
-        last_ = at;
-        return dt > 0.0 ? std::sqrt(static_cast<double>(d.x * d.x + d.z * d.z)) / dt : 0.0;
+    void remember(glm::vec3 at) {
+        if (!seen_) start_ = at;
+        seen_ = true;
     }
 
     // ---- The helicopter: lever for height, stick for heading and forward flight ----
-    void fly(double dt) {
+    void fly() {
         auto at = w_.vec("GameManager_KW3.plane.position");
         auto euler = w_.vec("GameManager_KW3.plane.eulerAngles");
         if (!at || !euler || !engine_) return;
         const double heading = static_cast<double>(euler->y) * kPi / 180.0;
-        const double climb = seen_ && dt > 0.0 ? (at->y - last_.y) / dt : 0.0;
-        seen_ = true;
-        last_ = *at;
+        const double climb = w_.vec("GameManager_KW3.plane.RigidBody.velocity").value_or(glm::vec3(0.0f)).y;
         const glm::vec3 goal = target();
         const double height = std::max(static_cast<double>(facts_.cruiseHeight), static_cast<double>(goal.y));
 
@@ -339,7 +336,7 @@ private:
     Engine* engine_ = nullptr;
     std::size_t index_ = 0;
     bool seen_ = false;
-    glm::vec3 start_{0.0f}, last_{0.0f};
+    glm::vec3 start_{0.0f};
     bool leverHeld_ = false, stickHeld_ = false, brakeHeld_ = false;
     int stickH_ = 0, stickV_ = 0;
 };
@@ -442,7 +439,7 @@ private:
             return;
         }
         if (!handedOver_) handedOver_ = controlsShown();
-        if (handedOver_ && pilot_) pilot_->drive(engine_.clock().scaledDelta);
+        if (handedOver_ && pilot_) pilot_->drive();
     }
 
     // The hand-over shows the vehicle's controls and starts the countdown.

@@ -21,11 +21,11 @@ int runWith(std::vector<std::string> args) {
     return cb::app::run(static_cast<int>(argv.size()), argv.data());
 }
 
-cb::app::AutoplayReport playLevel(int level) {
+cb::app::AutoplayReport playLevel(int level, double frameDuration = 1.0 / 60.0) {
     cb::Logger::instance().setEcho(false);
     auto engine = cb::app::createGame({});
     std::ostringstream rows;
-    return cb::app::autoplay(*engine, level, 1.0 / 60.0, rows);
+    return cb::app::autoplay(*engine, level, frameDuration, rows);
 }
 
 // A fair player is slower than the bot: the bot must finish with most of the countdown left.
@@ -41,6 +41,17 @@ TEST(Autoplay, WinsEveryLevelWithMostOfTheCountdownLeft) {
         const float limit = static_cast<float>(cb::game::levels::level(level).timeLimit);
         EXPECT_GT(r.secondsLeft, 0.6f * limit);
         EXPECT_TRUE(report.allWon());
+    }
+}
+
+// At 20 frames a second the gauge takes 2.5 s to fill: a car that stops in the goal must stay
+// there, not roll back out on a held pedal. The helicopter's lever steps are per fixed step.
+TEST(Autoplay, WinsAtSlowFrameRatesToo) {
+    for (int level : {1, 5, 8}) {
+        SCOPED_TRACE(level);
+        const auto report = playLevel(level, 0.05);
+        ASSERT_EQ(report.levels.size(), 1u);
+        EXPECT_EQ(report.levels[0].outcome, "won");
     }
 }
 
