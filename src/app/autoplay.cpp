@@ -11,19 +11,21 @@
 
 #include "app/game.hpp"
 #include "app/scenario_path.hpp"
-#include "levelflow/level_table.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/system/file_request.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
+#include "scenes/level_table.hpp"
 
 namespace cb::app {
 
 namespace {
 
-namespace levels = game::levels;
+using scenes::LevelFacts;
+using Vehicle = scenes::LevelVehicle;
+constexpr int kLevelCount = 10;
 using scenario::Node;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -146,11 +148,11 @@ struct Pose {
 // Follows the level's route points, then the guide arrow's target.
 class Pilot {
 public:
-    Pilot(World& w, const levels::LevelFacts& facts) : w_(w), facts_(facts) {}
+    Pilot(World& w, const LevelFacts& facts) : w_(w), facts_(facts) {}
 
     // One frame of control.
     void drive() {
-        if (facts_.vehicle == levels::Vehicle::Helicopter) return fly();
+        if (facts_.vehicle == Vehicle::Helicopter) return fly();
         const std::string car = carPath() + ".CarController";
         auto at = w_.vec(carPath() + ".position");
         auto euler = w_.vec(carPath() + ".eulerAngles");
@@ -164,15 +166,15 @@ public:
         const double distance = std::sqrt(dx * dx + dz * dz);
         const double alpha = wrapAngle(std::atan2(dx, dz) - pose.heading);
         // Pure pursuit: the arc through the aim point, as a share of the full steering lock.
-        const double wheelBase = facts_.vehicle == levels::Vehicle::Truck ? 4.0 : 2.6;
+        const double wheelBase = facts_.vehicle == Vehicle::Truck ? 4.0 : 2.6;
         const double look = std::clamp(distance, 4.0, 10.0);  // a near aim point turns hard
-        const double lock = facts_.vehicle == levels::Vehicle::Truck ? 25.0 : 30.0;
+        const double lock = facts_.vehicle == Vehicle::Truck ? 25.0 : 30.0;
         const double delta = std::atan(2.0 * wheelBase * std::sin(alpha) / look);
         float steer = static_cast<float>(std::clamp(delta / (lock * kPi / 180.0), -1.0, 1.0));
 
         // Slow for what comes: the bend at the aim point, a sharp heading error now, the goal.
-        double wanted = facts_.vehicle == levels::Vehicle::Truck ? 16.0 : 20.0;
-        if (facts_.vehicle == levels::Vehicle::Submarine) wanted = 6.0;
+        double wanted = facts_.vehicle == Vehicle::Truck ? 16.0 : 20.0;
+        if (facts_.vehicle == Vehicle::Submarine) wanted = 6.0;
         const double bend = bendAfterAim();
         if (bend > 0.5 && distance < 30.0) wanted = std::min(wanted, 7.0 + distance * 0.3);
         if (std::abs(alpha) > 0.6) wanted = std::min(wanted, 6.0);
@@ -203,7 +205,7 @@ public:
 
     // Lets go of everything a level left held.
     void letGo(Engine& engine) {
-        if (facts_.vehicle != levels::Vehicle::Helicopter) {
+        if (facts_.vehicle != Vehicle::Helicopter) {
             if (brakeHeld_)
                 if (SceneObject* pedal = w_.object("DriveButtons.brake")) engine.queuePointer(Engine::PointerKind::Release, *pedal);
             brakeHeld_ = false;
@@ -225,8 +227,8 @@ public:
 private:
     std::string carPath() const {
         switch (facts_.vehicle) {
-        case levels::Vehicle::Truck: return "GameManager_KW3.truck";
-        case levels::Vehicle::Submarine: return "GameManager_KW3.submarinChild";
+        case Vehicle::Truck: return "GameManager_KW3.truck";
+        case Vehicle::Submarine: return "GameManager_KW3.submarinChild";
         default: return "GameManager_KW3.jeep";
         }
     }
@@ -234,8 +236,8 @@ private:
     // The goal gauge on screen has started to fill.
     bool goalGaugeFilling() {
         switch (facts_.vehicle) {
-        case levels::Vehicle::Jeep: return w_.number("Controller_KW3.checkSuccess.fill") > 0.0f;
-        case levels::Vehicle::Truck: return w_.number("truckController.checkSuccess.fill") > 0.0f;
+        case Vehicle::Jeep: return w_.number("Controller_KW3.checkSuccess.fill") > 0.0f;
+        case Vehicle::Truck: return w_.number("truckController.checkSuccess.fill") > 0.0f;
         default: return false;
         }
     }
@@ -245,7 +247,7 @@ private:
     glm::vec3 target() {
         const int k = static_cast<int>(w_.number("GameManager_KW3.changeTarget"));
         if (auto t = w_.vec("GameManager_KW3.Target[" + std::to_string(k) + "].position")) return *t;
-        return levels::guideTargets()[static_cast<std::size_t>(facts_.target)].place;
+        return scenes::kGuideTargets[static_cast<std::size_t>(facts_.guideTarget)].place;
     }
     glm::vec3 point(std::size_t k) { return k < route().size() ? route()[k] : target(); }
 
@@ -332,7 +334,7 @@ private:
     }
 
     World& w_;
-    const levels::LevelFacts& facts_;
+    const LevelFacts& facts_;
     Engine* engine_ = nullptr;
     std::size_t index_ = 0;
     bool seen_ = false;
@@ -349,7 +351,7 @@ public:
         : engine_(e), world_(e), only_(only), dt_(dt), out_(out) {}
 
     AutoplayReport run() {
-        report_.asked = only_ ? 1 : levels::kLevelCount;
+        report_.asked = only_ ? 1 : kLevelCount;
         level_ = only_.value_or(1);
         if (only_) {
             progress::chooseLevel(engine_.prefs(), *only_);
@@ -373,7 +375,7 @@ public:
     }
 
 private:
-    const levels::LevelFacts& facts() const { return levels::level(level_); }
+    const LevelFacts& facts() const { return scenes::level(level_); }
     int mode() const { return level_ <= progress::kLastLevelOfMode1 ? 1 : 2; }
 
     void act() {
@@ -392,7 +394,7 @@ private:
     void menu() {
         if (leftLevel_) {
             // Back from a level: the run goes on with the next one, or ends after the last.
-            if (only_ || level_ >= levels::kLevelCount || lastOutcome_ != "won") return finish();
+            if (only_ || level_ >= kLevelCount || lastOutcome_ != "won") return finish();
             ++level_;
             leftLevel_ = false;
         }
@@ -446,7 +448,7 @@ private:
     bool controlsShown() {
         if (!world_.flag("GameManager_KW3.timeCheck")) return false;
         switch (facts().vehicle) {
-        case levels::Vehicle::Helicopter: return world_.flag("GameManager_KW3.planCanvas.activeInHierarchy");
+        case Vehicle::Helicopter: return world_.flag("GameManager_KW3.planCanvas.activeInHierarchy");
         default: return world_.flag("GameManager_KW3.drvCanvas.activeInHierarchy");
         }
     }

@@ -39,19 +39,27 @@ void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3&) {
     solid(s, compound, "West Cell Block", {-30, 4.5f, -3}, {14, 9, 40});
     solid(s, compound, "East Cell Block", {30, 4.5f, -3}, {14, 9, 40});
 
-    // The army's roadblock on the road to the hills: a jeep swerves round its east end.
+    // The army's checkpoint on the road to the hills: barriers from either side leave one lane,
+    // 6 m wide, on the road's line.
     Material& concrete = models::paint(s, "Roadblock Concrete", {0.7f, 0.68f, 0.62f, 1.0f});
     Material& stripes = models::paint(s, "Roadblock Stripes", {0.85f, 0.15f, 0.12f, 1.0f});
-    SceneObject& roadblock = solid(s, world, "Army Roadblock", {178, 0.8f, -85}, {18, 1.6f, 1.2f});
-    models::box(roadblock, concrete, {0, 0, 0}, {18, 1.6f, 1.2f});
-    for (float x = -7.0f; x <= 7.0f; x += 3.5f) models::box(roadblock, stripes, {x, 0.2f, -0.61f}, {1.2f, 0.8f, 0.02f});
+    const std::array<std::pair<const char*, glm::vec3>, 2> barriers = {
+        {{"Army Barrier West", {169.5f, 0.8f, -95.0f}}, {"Army Barrier East", {190.5f, 0.8f, -95.0f}}}};
+    for (const auto& [name, at] : barriers) {
+        SceneObject& block = solid(s, world, name, at, {15, 1.6f, 1.2f});
+        models::box(block, concrete, {0, 0, 0}, {15, 1.6f, 1.2f});
+        for (float x = -6.0f; x <= 6.0f; x += 3.0f) models::box(block, stripes, {x, 0.2f, -0.61f}, {1.2f, 0.8f, 0.02f});
+    }
 
-    // The harbour's anti-submarine net across the way out, open only at its east end.
+    // The harbour's anti-submarine nets across the way out, with one gap 10 m wide.
     Material& net = models::paint(s, "Harbour Net", {0.25f, 0.3f, 0.28f, 0.75f});
     Material& buoys = models::paint(s, "Net Buoys", {0.95f, 0.45f, 0.1f, 1.0f});
-    SceneObject& barrier = solid(s, world, "Harbour Net", {-22, -3.5f, 198}, {44, 6, 0.6f});
-    models::box(barrier, net, {0, 0, 0}, {44, 6, 0.3f});
-    for (float x = -20.0f; x <= 20.0f; x += 5.0f) models::ball(barrier, buoys, {x, 2.9f, 0}, glm::vec3(0.9f));
+    for (const auto& [name, x] : std::array<std::pair<const char*, float>, 2>{{{"Harbour Net West", -27.0f},
+                                                                                  {"Harbour Net East", 27.0f}}}) {
+        SceneObject& barrier = solid(s, world, name, {x, -3.5f, 198}, {44, 6, 0.6f});
+        models::box(barrier, net, {0, 0, 0}, {44, 6, 0.3f});
+        for (float bx = -20.0f; bx <= 20.0f; bx += 5.0f) models::ball(barrier, buoys, {bx, 2.9f, 0}, glm::vec3(0.9f));
+    }
 
     // Guards' cars on their rounds, kept off the levels' racing lines: they block what they hit.
     Material& paint = models::paint(s, "Guard Car Paint", {0.12f, 0.16f, 0.3f, 1.0f});

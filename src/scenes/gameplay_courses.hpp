@@ -1,6 +1,6 @@
 #pragma once
 // What makes the levels' drives a drive: the prison compound's solid walls and cell blocks, the
-// army roadblock before the hills, and the guards' cars patrolling the roads.
+// army checkpoint's lane before the hills, the harbour nets' gap, and the guards' cars on patrol.
 #include "levelflow/game_manager_kw3.hpp"
 #include "platform/core/scene.hpp"
 

@@ -10,6 +10,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenes/follow_camera_by_level.hpp"
+#include "scenes/level_table.hpp"
 #include "scenes/scene_ui.hpp"
 #include "vehicles/helicopter_controller.hpp"
 #include "vehicles/pointer_down_check.hpp"
@@ -23,11 +24,8 @@ using game::HelicopterController;
 using game::RotorAxis;
 using game::RotorSpinner;
 
-constexpr glm::vec3 kHelicopterStart{60.0f, 1.3f, 100.0f};  // on the ground by the quay
 constexpr glm::vec3 kHelicopterSize{2.6f, 2.6f, 9.0f};
 constexpr float kHelicopterMass = 2500.0f;
-constexpr std::size_t kHelipadTarget = 5;  // the manager's guide target of level 8
-constexpr glm::vec3 kGoalSize{40.0f, 40.0f, 40.0f};
 
 RotorSpinner& rotor(Scene& s, const char* name, SceneObject& helicopter, glm::vec3 at, RotorAxis axis) {
     SceneObject& o = s.createObject(name, &helicopter);
@@ -42,8 +40,10 @@ RotorSpinner& rotor(Scene& s, const char* name, SceneObject& helicopter, glm::ve
 SceneObject& buildGameplayHelicopter(Scene& s, SceneObject& world, game::GameManager_KW3& manager,
                                      const GameplayVehicles& vehicles, SceneObject& mainCamera) {
     // ---- The aircraft: hidden until the rooftop scene hands it over ----
+    const LevelFacts& facts = level(8);
+    const glm::vec3 start = facts.start;
     SceneObject& helicopter = hidden(s.createObject("Helicopter", &world));
-    helicopter.transform().setPosition(kHelicopterStart);
+    helicopter.transform().setPosition(start);
     helicopter.addComponent<BoxCollider>().size = kHelicopterSize;
     RigidBodyDef def;
     def.mass = kHelicopterMass;
@@ -84,17 +84,17 @@ SceneObject& buildGameplayHelicopter(Scene& s, SceneObject& world, game::GameMan
     manager.plane = &helicopter;
 
     // ---- The goal: a volume around the helipad that the guide arrow points at ----
-    SceneObject& goal = s.createObject("Helicopter Goal Zone", &world);
-    goal.setTag("Level6");
-    goal.transform().setPosition(manager.Target.at(kHelipadTarget)->position());
+    SceneObject& goal = s.createObject(facts.goal.name, &world);
+    goal.setTag(facts.goal.tag);
+    goal.transform().setPosition(facts.goal.centre);
     auto& volume = goal.addComponent<BoxCollider>();
-    volume.size = kGoalSize;
+    volume.size = facts.goal.size;
     volume.isTrigger = true;
 
     // ---- The helicopter camera trails it from behind and above ----
     SceneObject& heliCamera = *manager.HeliCamera;
-    heliCamera.transform().setPosition(kHelicopterStart + glm::vec3(0.0f, 6.0f, -16.0f));
-    heliCamera.transform().lookAt(kHelicopterStart);
+    heliCamera.transform().setPosition(start + glm::vec3(0.0f, 6.0f, -16.0f));
+    heliCamera.transform().lookAt(start);
     auto& follow = heliCamera.addComponent<game::SmoothFollows>();
     follow.target = &helicopter.transform();
     follow.distance = 16.0f;

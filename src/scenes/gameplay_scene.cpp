@@ -4,7 +4,6 @@
 #include <string>
 
 #include "levelflow/game_manager_kw3.hpp"
-#include "levelflow/level_table.hpp"
 #include "levelflow/missions.hpp"
 #include "levelflow/time_controller.hpp"
 #include "platform/anim/animation_controller.hpp"
@@ -17,6 +16,7 @@
 #include "scenes/gameplay_helicopter.hpp"
 #include "scenes/gameplay_story.hpp"
 #include "scenes/gameplay_vehicles.hpp"
+#include "scenes/level_table.hpp"
 #include "scenes/models/gameplay_dressing.hpp"
 #include "scenes/scene_list.hpp"
 #include "scenes/scene_ui.hpp"
@@ -28,20 +28,6 @@ namespace {
 using game::GameManager_KW3;
 using game::Missions;
 using game::TimeController;
-
-// One statement per level, typed onto the briefing panel.
-const std::array<const char*, 10> kMissionStatements = {
-    "Grab the jeep and tear out through the prison yard before the guards wake up.",
-    "Bust your first gang member out of his cell block and drive him to the hideout.",
-    "Slip past the soldiers, board the submarine and dive under the harbour nets.",
-    "The soldiers hold your man at the checkpoint. Take him back and race for the hills.",
-    "Load four of your gang into the truck and crash the prison gate.",
-    "Night falls on the second breakout. Take the jeep and lose the patrols.",
-    "A new prisoner waits in the east block. Get him out before the count.",
-    "Steal the helicopter from the roof and fly the gang over the walls.",
-    "Ambush the army convoy, free your brother and drive like hell.",
-    "The last of the gang is inside. Bring the truck, break them all out, finish it.",
-};
 
 SceneObject& child(Scene& s, const std::string& name, SceneObject& parent) { return s.createObject(name, &parent); }
 
@@ -72,12 +58,12 @@ void buildGameplay(Scene& s) {
     managerObject.addComponent<AudioSource>();
     auto& manager = managerObject.addComponent<GameManager_KW3>();
     auto& countdown = s.createObject("Level Countdown").addComponent<TimeController>();
-    countdown.timeToCompleteLevels = game::levels::timeLimitsByLevelModTen();
+    countdown.timeToCompleteLevels = timeLimitsByLevel();
     auto& banner = s.createObject("Mission Banner").addComponent<Missions>();
     banner.audioSource = &banner.object().addComponent<AudioSource>();
     banner.clip = &s.createAsset<AudioClip>("Typewriter Click", 0.05);
 
-    for (const char* statement : kMissionStatements) manager.missionStatements.emplace_back(statement);
+    for (int n = 1; n <= 10; ++n) manager.missionStatements.emplace_back(level(n).statement);
     manager.mission = &banner;
     manager.buttonSound = &s.createAsset<AudioClip>("Button Click", 0.1);
 
@@ -118,17 +104,12 @@ void buildGameplay(Scene& s) {
     manager.samarin = vehicles.submarine;
     manager.submarinChild = vehicles.submarineBody;
     SceneObject& jeepStart = child(s, "Jeep Start Level 6", world);
-    jeepStart.transform().setPosition(game::levels::level(6).start);
+    jeepStart.transform().setPosition(level(6).start);
     manager.positions.emplace_back(&jeepStart.transform());
 
-    // ---- Story sets: filled by the story issues; the start button shows one or two ----
+    // ---- Story sets: filled by buildGameplayStories; the start button shows one or two ----
     SceneObject& stories = s.createObject("Story Sets");
-    const std::array<const char*, 8> storyNames = {
-        "Story Set Jeep Breakout (levels 1, 6)", "Story Set Prison Cell (levels 2, 7)",
-        "Story Set Harbour Soldiers (level 3)",  "Story Set Checkpoint Soldiers (levels 4, 9)",
-        "Story Set Truck Prison (levels 5, 10)", "Story Set Rooftop Helicopter (level 8)",
-        "Story Set Checkpoint Ending (level 4)", "Story Set Convoy Ending (level 9)"};
-    for (const char* name : storyNames) manager.level.emplace_back(&hidden(child(s, name, stories)));
+    for (const char* name : kStorySetNames) manager.level.emplace_back(&hidden(child(s, name, stories)));
 
     // Prison sets and prisoner figures that levels 7 and 10 swap.
     auto figure = [&](const std::string& name, SceneObject& parent) -> SceneObject& {
@@ -152,7 +133,7 @@ void buildGameplay(Scene& s) {
 
     // ---- Guide arrows and what they point at ----
     SceneObject& guide = s.createObject("Guide");
-    for (const game::levels::GuideTarget& target : game::levels::guideTargets()) {
+    for (const GuideTarget& target : kGuideTargets) {
         SceneObject& t = child(s, target.name, guide);
         t.transform().setPosition(target.place);
         t.addComponent<RadarMarker>().icon = "goal";

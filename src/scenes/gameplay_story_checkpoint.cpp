@@ -65,7 +65,7 @@ void watchPost(Scene& s, game::GameManager_KW3& m) {
     AnimationController& moves = animate(guard, "Walk");
     moves.addState("Walk", &cycle(s, "Watch Post Guard Walk", 1.0f));
     moves.addState("Idle", &cycle(s, "Watch Post Guard Idle", 2.0f));
-    walk(guard, {{198.0f, y, -152.0f}}, 1.5f);
+    walk(guard, {{198.0f, y, -152.0f}}, 2.0f);
     guard.addComponent<game::soldier2>();
     point(s, "Watch Post", set, {198.0f, 1.0f, -152.0f}, "soldier1");
     marker(s, "Watch Tower", set, {200.0f, 0.0f, -150.0f});

@@ -6,6 +6,7 @@
 #include "story/new_soldier.hpp"
 #include "story/soldiers.hpp"
 #include "story/success_point.hpp"
+#include "vehicles/reset_pos.hpp"
 
 namespace cb::scenes::story {
 
@@ -14,8 +15,9 @@ void buildHarbour(Scene& s, game::GameManager_KW3& m) {
     constexpr float y = kFigureY;
 
     // A camera above the boarding soldier; it goes with the set at the hand-over.
-    SceneObject& boarding = childNamed(set, "Boarding Soldier");
-    camera(s, "Harbour Camera", set, {-28.0f, 8.0f, 122.0f}, {-10.0f, 1.0f, 139.0f}, &boarding);
+    auto* boarding = set.componentInDescendants<game::ResetPos>(/*includeInactive=*/true);
+    camera(s, "Harbour Camera", set, {-28.0f, 8.0f, 122.0f}, {-10.0f, 1.0f, 139.0f},
+           boarding ? &boarding->object() : nullptr);
 
     // The gate guard: his patrol clip opens the gate at 0.5 s and frees the prisoner at 2.5 s.
     SceneObject& guard = figure(s, "Soldier 1", set, {-30.0f, y, 118.0f});
@@ -43,10 +45,8 @@ void buildHarbour(Scene& s, game::GameManager_KW3& m) {
     keeper.addComponent<game::Soldiers>().RR_Door = &door(s, "Warehouse Door", set, {-41.0f, 0.0f, 135.0f}, true);
     point(s, "Warehouse Door Step", set, {-40.0f, 1.0f, 134.0f}, "soldier");
 
-    // The goal: the harbour exit, where the guide arrow of level 3 points. The submarine body
-    // carries the goal component, as the jeep and the truck carry theirs.
-    SceneObject& goals = childNamed(*m.jeep->parent(), "Goal Zones");
-    point(s, "Goal Harbour Exit", goals, {0.0f, -3.0f, 220.0f}, "Level3", {40.0f, 12.0f, 20.0f});
+    // The goal "Level3" at the harbour exit: the submarine body carries its component, as the
+    // jeep and the truck carry theirs.
     m.submarinChild->addComponent<game::successPoint>();
 }
 

@@ -1,7 +1,5 @@
 #include "scenes/gameplay_story_parts.hpp"
 
-#include <stdexcept>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/packages/target_follower.hpp"
@@ -106,12 +104,6 @@ SceneObject& camera(Scene& s, const std::string& name, SceneObject& parent, glm:
         f.offset = at - follow->transform().position();
     }
     return o;
-}
-
-SceneObject& childNamed(SceneObject& parent, const std::string& name) {
-    for (std::size_t k = 0; k < parent.childCount(); ++k)
-        if (SceneObject* c = parent.child(k); c && c->name() == name) return *c;
-    throw std::logic_error("story sets: no child '" + name + "' under " + parent.describe());
 }
 
 }  // namespace cb::scenes::story

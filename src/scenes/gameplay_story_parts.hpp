@@ -48,7 +48,4 @@ SceneObject& door(Scene& s, const std::string& name, SceneObject& parent, glm::v
 SceneObject& camera(Scene& s, const std::string& name, SceneObject& parent, glm::vec3 at, glm::vec3 lookAt,
                     SceneObject* follow = nullptr);
 
-// The child of `parent` with that name.
-SceneObject& childNamed(SceneObject& parent, const std::string& name);
-
 }  // namespace cb::scenes::story

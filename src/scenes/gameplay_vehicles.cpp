@@ -10,8 +10,8 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/ui/ui.hpp"
+#include "scenes/level_table.hpp"
 #include "scenes/scene_ui.hpp"
-#include "levelflow/level_table.hpp"
 #include "vehicles/checkpoint_controller.hpp"
 #include "vehicles/controller_kw3.hpp"
 #include "vehicles/drive_buttons.hpp"
@@ -78,19 +78,19 @@ GameplayVehicles buildGameplayVehicles(Scene& s, SceneObject& world, SceneObject
     staticBox(s, "Harbour Sea Floor", world, {0.0f, kSeaFloorY - 0.5f, kQuayZ + 150.0f}, {800.0f, 1.0f, 300.0f});
 
     const VehicleDef jeepTuning = carPresets::jeep();
-    out.jeep = &body(s, "Jeep", world, game::levels::level(1).start, true, jeepTuning.chassisSize, jeepTuning.mass);
+    out.jeep = &body(s, "Jeep", world, level(1).start, true, jeepTuning.chassisSize, jeepTuning.mass);
     s.createObject("Jeep Radar Point", out.jeep);  // must stay the first child
     CarController& jeepCar = car(*out.jeep, jeepTuning, "jeep");
     wheels(s, jeepCar, "Jeep");
 
     const VehicleDef truckTuning = carPresets::truck();
-    out.truck = &body(s, "Truck", world, {-150.0f, 1.8f, -100.0f}, false, truckTuning.chassisSize, truckTuning.mass);
+    out.truck = &body(s, "Truck", world, level(5).start, false, truckTuning.chassisSize, truckTuning.mass);
     wheels(s, car(*out.truck, truckTuning, "truck"), "Truck");
 
     // The hull root rises and sinks on the dive buttons; its body is the car that runs along the
     // harbour floor, moored (kinematic) until the boarding story hands it over.
     out.submarine = &s.createObject("Submarine", &world);
-    out.submarine->transform().setPosition({0.0f, kSeaFloorY, kQuayZ + 30.0f});
+    out.submarine->transform().setPosition(level(3).start);
     const VehicleDef hull = carPresets::submarineHull();
     out.submarineBody =
         &body(s, "Submarine Body", *out.submarine, out.submarine->transform().position() + glm::vec3(0.0f, 2.6f, 0.0f),
@@ -143,22 +143,25 @@ void addVehicleGameplay(Scene& s, const GameplayVehicles& v, const VehicleSceneP
 
     // ---- Jeep: its goal zones at the arrows' targets of levels 1 and 6, 2 and 7, 4 and 9 ----
     SceneObject& goals = s.createObject("Goal Zones", &world);
-    zone(s, "Goal Hideout", goals, "Level1", {120.0f, 2.0f, 128.0f}, {40.0f, 6.0f, 40.0f});
-    zone(s, "Goal Prison Gate", goals, "Level2", {-60.0f, 2.0f, 140.0f}, {24.0f, 6.0f, 24.0f});
-    zone(s, "Goal Hills", goals, "Level4", {180.0f, 2.0f, -40.0f}, {30.0f, 6.0f, 30.0f});
+    // Every goal of the table but the helicopter's, which its own builder makes.
+    for (int n = 1; n <= 10; ++n) {
+        const GoalZone& g = level(n).goal;
+        bool made = level(n).vehicle == LevelVehicle::Helicopter;
+        for (int k = 1; k < n && !made; ++k) made = level(k).goal.name == g.name;
+        if (!made) zone(s, g.name, goals, g.tag, g.centre, g.size);
+    }
     auto& jeep = v.jeep->addComponent<game::Controller_KW3>();
     jeep.checkSuccess = &gauge(s, "Jeep Goal Gauge", *p.hud);
     jeep.cam = &follow;
     jeep.prisons = p.prisonSet;
-    jeep.Level4_End = &hidden(s.createObject("Story Set Jeep Closing (levels 4, 9)", p.stories));
+    jeep.Level4_End = &hidden(s.createObject(level(4).closingSet, p.stories));
     jeep.Cam1 = p.mainCamera;  // the closing sequence brings its own camera
     jeep.position = &marker(s, "Jeep Prison Exit", world, {10.0f, 1.2f, -30.0f}).transform();
 
     // ---- Truck: its depot goal, and a chain of checkpoints with an arrow riding on the truck ----
-    zone(s, "Goal Truck Depot", goals, "Level5", {-150.0f, 2.0f, -120.0f}, {16.0f, 6.0f, 12.0f});
     auto& truck = v.truck->addComponent<game::truckController>();
     truck.checkSuccess = &gauge(s, "Truck Goal Gauge", *p.hud);
-    truck.set2 = &hidden(s.createObject("Story Set Truck Closing (levels 5, 10)", p.stories));
+    truck.set2 = &hidden(s.createObject(level(5).closingSet, p.stories));
     SceneObject& arrow = s.createObject("Truck Checkpoint Arrow", v.truck);
     arrow.transform().setLocalPosition({0.0f, 3.5f, 0.0f});
     auto& route = s.createObject("Truck Route", v.truck).addComponent<game::CheckpointController>();

@@ -48,7 +48,7 @@ TEST_F(StorySets, EveryOpeningHandsTheVehicleOverWithNoInput) {
         EXPECT_FALSE(gm->timeCheck) << "half a second in, the story still runs";
         const double t = untilCountdown(30.0);
         ASSERT_TRUE(gm->timeCheck) << "no hand-over within 30 s";
-        std::cout << "level " << level << " hands over after " << t << " s\n";
+        EXPECT_GT(t, 4.0) << "the opening plays before it hands over";
         EXPECT_TRUE(gm->gamePlayButtons->activeSelf());
         if (level == 8) {
             EXPECT_TRUE(gm->plane->activeSelf());
@@ -90,7 +90,6 @@ TEST_F(StorySets, EveryClosingEndsItsLevelWithSuccessWithin20Seconds) {
             ++n;
         }
         EXPECT_TRUE(gm->successPannel->activeSelf());
-        std::cout << "level " << c.level << " ends " << n * kDt << " s after reaching its goal\n";
         EXPECT_EQ(engine.timeScale(), 0.0);
         EXPECT_EQ(errorTexts(), std::vector<std::string>{});
     }

@@ -3,6 +3,7 @@
 // point at objects named after them (markers for transform fields, each in its own place, turned
 // 90 degrees and scaled 2; objects at (-9, 0, 0) otherwise), its object walks a path and plays "Walk",
 // and contacts are delivered as the physics world delivers them.
+#include <map>
 #include <string>
 
 #include "levelflow/game_manager_kw3.hpp"

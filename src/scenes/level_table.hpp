@@ -1,0 +1,52 @@
+#pragma once
+// The ten levels' content in one place: which vehicle, where it waits, which story sets the start
+// button shows, the goal, the closing story, where the guide arrow points, the briefing and the
+// time limit. The scene builders read it; the manager's own per-level choices (which list entry
+// a level uses) are mirrored here, and a test holds the two together.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace cb::scenes {
+
+enum class LevelVehicle { Jeep, Submarine, Truck, Helicopter };
+
+struct GoalZone {
+    const char* name;
+    const char* tag;  // what the vehicle's goal component matches
+    glm::vec3 centre;
+    glm::vec3 size;
+};
+
+struct LevelFacts {
+    LevelVehicle vehicle;
+    glm::vec3 start;              // where the vehicle (for the submarine, its hull root) waits
+    std::vector<int> storySets;   // entries of the manager's `level` shown by the start button
+    GoalZone goal;
+    const char* closingSet;       // the story the goal starts, or null when the goal wins at once
+    int guideTarget;              // the entry of the manager's `Target` the arrow points at
+    const char* statement;        // typed on the briefing panel
+    std::int32_t timeLimit;       // seconds
+    // Road points from the hand-over to the guide target, in order (the target itself comes
+    // last); the drive the level's walls, gates and roadblocks make of it.
+    std::vector<glm::vec3> route = {};
+    float cruiseHeight = 0.0f;    // the helicopter's
+};
+
+// level(n) for n = 1..10.
+const LevelFacts& level(int n);
+
+// The lists that levels share, in the manager's order.
+extern const std::array<const char*, 8> kStorySetNames;
+struct GuideTarget {
+    const char* name;
+    glm::vec3 place;
+};
+extern const std::array<GuideTarget, 6> kGuideTargets;
+
+// The countdown's limits, indexed by level % 10 (entry 0 is level 10).
+std::vector<std::int32_t> timeLimitsByLevel();
+
+}  // namespace cb::scenes
