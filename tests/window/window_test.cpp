@@ -243,6 +243,9 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
         cb::SceneObject& eye = named("Main Camera");
         for (auto& comp : eye.components())
             if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
+        // An opening's story camera may be live now; the picture is the main camera's.
+        for (cb::Component* cam : engine->findComponents(cb::Camera::staticType()))
+            cam->setEnabled(&cam->object() == &eye);
         eye.getComponent<cb::Camera>()->setEnabled(true);
         const glm::vec3 p = v.transform().position();
         eye.transform().setPosition(p + v.transform().rotation() * glm::vec3(-7.0f, 5.0f, -15.0f));
