@@ -46,6 +46,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--scenario", out.scenario, "run a scenario script (- reads standard input)");
     cli.add_option("--level", out.level, "start \"GamePlay\" on this level, as the menu would")
         ->check(CLI::Range(1, 10, "a level from 1 to 10"));
+    cli.add_flag("--autoplay", out.autoplay, "the bot plays every level headless (or the one --level names)");
     std::string size, vsync = "on", screenshot;
     cli.add_option("--size", size, "window size in pixels, WxH (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "fill the screen");
@@ -82,6 +83,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     if (cli.count("--data-dir") && dataDir.empty())
         return refuse("--data-dir: the name is empty; leave the option out for the usual folder");
     if (cli.count("--scene") && out.scene.empty()) return refuse("--scene: the name is empty");
+    if (out.autoplay && !out.headless) return refuse("--autoplay runs headless: add --headless");
+    if (out.autoplay && (!out.scenario.empty() || !out.scene.empty() || frames >= 0))
+        return refuse("--autoplay goes with --level, --data-dir and --dt only");
     if (frames >= 0) out.frames = frames;
     out.vsyncGiven = vsyncOption->count() > 0;
     if (auto bad = windowOptions(size, vsync, screenshot, out)) {

@@ -15,6 +15,7 @@ struct Options {
     double dt = 1.0 / 60.0;
     std::filesystem::path scenario;  // "-" reads standard input
     std::optional<int> level;        // start "GamePlay" on this level (1 to 10)
+    bool autoplay = false;           // the bot plays (every level, or --level N)
     // The window (ignored headless).
     int width = 1280, height = 720;
     bool fullscreen = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/autoplay.hpp"
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
@@ -30,6 +31,7 @@ int runFrames(Engine& engine, const Options& options) {
 int run(int argc, char** argv) {
     Options options;
     if (auto exit = parseOptions(argc, argv, options)) return *exit;
+    if (options.autoplay) return runAutoplay(options, argc > 0 ? argv[0] : nullptr);
     // Scenario mode: the runner sets up its own data folder and engine.
     if (!options.scenario.empty()) {
         if (options.level) {

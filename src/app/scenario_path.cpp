@@ -223,4 +223,12 @@ std::string resolve(Engine& engine, const Path& path, Node& out) {
     return {};
 }
 
+std::string resolveFrom(Entity& root, const Path& path, Node& out) {
+    Node node = entityNode(root);
+    for (const PathStep& s : path.steps)
+        if (std::string error = step(node, s); !error.empty()) return error;
+    out = std::move(node);
+    return {};
+}
+
 }  // namespace cb::app::scenario

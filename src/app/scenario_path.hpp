@@ -28,5 +28,7 @@ SceneObject* objectOf(Entity* e);
 
 // Resolves a path; returns an error text, empty on success.
 std::string resolve(Engine& engine, const Path& path, Node& out);
+// Resolves the path's steps from `root` in place of its target (a caller that keeps the target).
+std::string resolveFrom(Entity& root, const Path& path, Node& out);
 
 }  // namespace cb::app::scenario

@@ -12,11 +12,12 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/texture.hpp"
+#include "scenes/gameplay_courses.hpp"
 #include "scenes/gameplay_helicopter.hpp"
 #include "scenes/gameplay_story.hpp"
 #include "scenes/gameplay_vehicles.hpp"
-#include "scenes/models/gameplay_dressing.hpp"
 #include "scenes/level_table.hpp"
+#include "scenes/models/gameplay_dressing.hpp"
 #include "scenes/scene_list.hpp"
 #include "scenes/scene_ui.hpp"
 
@@ -219,6 +220,7 @@ void buildGameplay(Scene& s) {
     button(s, "Fail Home Button", fail, {300.0f, -140.0f}, "Home", manager, "Home");
     manager.failPannel = &fail;
 
+    buildLevelCourses(s, world, manager);
     models::dressGameplay(s);
 }
 

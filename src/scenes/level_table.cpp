@@ -24,27 +24,39 @@ constexpr const char* kTruckClosing = "Story Set Truck Closing (levels 5, 10)";
 
 using V = LevelVehicle;
 
+// The routes: the compound's gate is at (0, 45); the main road runs north from it to the harbour
+// road along z = 100, which leads east to the hideout and west to the old prison gate.
 const std::array<LevelFacts, 10> kLevels = {{
     {V::Jeep, kJeepStart, {0}, kHideout, nullptr, 0,
-     "Grab the jeep and tear out through the prison yard before the guards wake up.", 120},
+     "Grab the jeep and tear out through the prison yard before the guards wake up.", 120,
+     {{0, 0, 30}, {0, 0, 58}, {0, 0, 100}, {120, 0, 100}}},
     {V::Jeep, kJeepStart, {1}, kPrisonGate, nullptr, 1,
-     "Bust your first gang member out of his cell block and drive him to the hideout.", 150},
+     "Bust your first gang member out of his cell block and drive him to the hideout.", 150,
+     {{18, 0, -16}, {18, 0, 26}, {0, 0, 36}, {0, 0, 58}, {0, 0, 100}, {-60, 0, 100}}},
     {V::Submarine, kSubmarineStart, {2}, kHarbourExit, nullptr, 2,
-     "Slip past the soldiers, board the submarine and dive under the harbour nets.", 180},
+     "Slip past the soldiers, board the submarine and dive under the harbour nets.", 180,
+     {{0, 0, 190}, {0, 0, 206}}},
     {V::Jeep, kJeepStart, {3, 6}, kHills, kJeepClosing, 3,
-     "The soldiers hold your man at the checkpoint. Take him back and race for the hills.", 180},
+     "The soldiers hold your man at the checkpoint. Take him back and race for the hills.", 180,
+     {{180, 0, -105}, {180, 0, -85}}},
     {V::Truck, kTruckStart, {4}, kDepot, kTruckClosing, 4,
-     "Load four of your gang into the truck and crash the prison gate.", 210},
+     "Load four of your gang into the truck and crash the prison gate.", 210,
+     {{-150, 0, -50}, {-100, 0, -50}, {-100, 0, -120}}},
     {V::Jeep, {-40.0f, 1.2f, 20.0f}, {0}, kHideout, nullptr, 0,
-     "Night falls on the second breakout. Take the jeep and lose the patrols.", 120},
+     "Night falls on the second breakout. Take the jeep and lose the patrols.", 120,
+     {{-40, 0, 30}, {-16, 0, 36}, {0, 0, 58}, {0, 0, 100}, {120, 0, 100}}},
     {V::Jeep, kJeepStart, {1}, kPrisonGate, nullptr, 1,
-     "A new prisoner waits in the east block. Get him out before the count.", 150},
+     "A new prisoner waits in the east block. Get him out before the count.", 150,
+     {{18, 0, -16}, {18, 0, 26}, {0, 0, 36}, {0, 0, 58}, {0, 0, 100}, {-60, 0, 100}}},
     {V::Helicopter, kHelicopterStart, {5}, kHelipad, nullptr, 5,
-     "Steal the helicopter from the roof and fly the gang over the walls.", 200},
+     "Steal the helicopter from the roof and fly the gang over the walls.", 200,
+     {}, 30.0f},
     {V::Jeep, kJeepStart, {3, 7}, kHills, kJeepClosing, 3,
-     "Ambush the army convoy, free your brother and drive like hell.", 180},
+     "Ambush the army convoy, free your brother and drive like hell.", 180,
+     {{180, 0, -105}, {180, 0, -85}}},
     {V::Truck, kTruckStart, {4}, kDepot, kTruckClosing, 4,
-     "The last of the gang is inside. Bring the truck, break them all out, finish it.", 240},
+     "The last of the gang is inside. Bring the truck, break them all out, finish it.", 240,
+     {{-150, 0, -50}, {-100, 0, -50}, {-100, 0, -120}}},
 }};
 
 }  // namespace

@@ -29,6 +29,10 @@ struct LevelFacts {
     int guideTarget;              // the entry of the manager's `Target` the arrow points at
     const char* statement;        // typed on the briefing panel
     std::int32_t timeLimit;       // seconds
+    // Road points from the hand-over to the guide target, in order (the target itself comes
+    // last); the drive the level's walls, gates and roadblocks make of it.
+    std::vector<glm::vec3> route = {};
+    float cruiseHeight = 0.0f;    // the helicopter's
 };
 
 // level(n) for n = 1..10.

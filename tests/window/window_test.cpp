@@ -243,10 +243,9 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
         cb::SceneObject& eye = named("Main Camera");
         for (auto& comp : eye.components())
             if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
-        // A story may still be running its own camera cut: only the main camera draws here.
-        engine->forEachObject([&](cb::SceneObject& o) {
-            if (auto* cam = o.getComponent<cb::Camera>(); cam && &o != &eye) cam->setEnabled(false);
-        });
+        // An opening's story camera may be live now; the picture is the main camera's.
+        for (cb::Component* cam : engine->findComponents(cb::Camera::staticType()))
+            cam->setEnabled(&cam->object() == &eye);
         eye.getComponent<cb::Camera>()->setEnabled(true);
         const glm::vec3 p = v.transform().position();
         eye.transform().setPosition(p + v.transform().rotation() * glm::vec3(-7.0f, 5.0f, -15.0f));

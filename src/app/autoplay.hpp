@@ -1,0 +1,47 @@
+#pragma once
+// The autoplay bot: plays the game headless from the start-up screen through the menu and every
+// level, only through the inputs a player has (clicks, the car's controls, the helicopter's lever
+// and stick), reading the world through the by-name tables. Its run is a determinism proof.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "platform/core/engine.hpp"
+
+namespace cb::app {
+
+struct LevelResult {
+    int level = 0;
+    int mode = 0;
+    std::string outcome;  // "won", "lost" or "stuck"
+    double gameSeconds = 0.0;
+    std::uint64_t frames = 0;
+    float secondsLeft = 0.0f;  // on the countdown at the end
+};
+
+struct AutoplayReport {
+    std::vector<LevelResult> levels;
+    int asked = 0;  // levels the run set out to play
+    double gameSeconds = 0.0;    // in the levels
+    std::uint64_t runFrames = 0;  // every frame of the run, menus and loading included
+    std::uint64_t hash = 0;
+    int won() const;
+    bool allWon() const { return asked > 0 && won() == asked; }
+};
+
+// Plays `onlyLevel` (started in "GamePlay" as --level does), or every level from the start-up
+// scene. The engine must carry the game's services and scenes and have no scene loaded yet.
+// Prints one row per level to `out` as it ends.
+AutoplayReport autoplay(Engine& engine, std::optional<int> onlyLevel, double frameDuration, std::ostream& out);
+
+// "autoplay: W of N levels won, G game seconds, hash H".
+std::string summaryLine(const AutoplayReport& report);
+
+// `cellblock --headless --autoplay [--level N]`: a fresh user data folder unless --data-dir is
+// given. Exit status 0 only when every level was won.
+int runAutoplay(const Options& options, const char* argv0);
+
+}  // namespace cb::app

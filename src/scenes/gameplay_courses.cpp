@@ -1,0 +1,91 @@
+#include "scenes/gameplay_courses.hpp"
+
+#include <array>
+#include <string>
+
+#include "platform/packages/waypoint_mover.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "scenes/models/model_kit.hpp"
+
+namespace cb::scenes {
+
+namespace {
+
+SceneObject& solid(Scene& s, SceneObject& parent, const std::string& name, glm::vec3 centre, glm::vec3 size) {
+    SceneObject& o = s.createObject(name, &parent);
+    o.transform().setPosition(centre);
+    o.addComponent<BoxCollider>().size = size;
+    return o;
+}
+
+struct Patrol {
+    const char* name;
+    std::vector<glm::vec3> path;
+    float speed;
+};
+
+}  // namespace
+
+void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3&) {
+    // The compound the dressing draws: walls from x -45 to 45 and z -35 to 45, the gate 12 wide
+    // in the north wall, cell blocks either side of the yard. Solid, so the only way out is the gate.
+    SceneObject& compound = s.createObject("Prison Compound Solids", &world);
+    solid(s, compound, "South Wall", {0, 3, -35}, {91.5f, 6, 1.5f});
+    solid(s, compound, "West Wall", {-45, 3, 5}, {1.5f, 6, 81.5f});
+    solid(s, compound, "East Wall", {45, 3, 5}, {1.5f, 6, 81.5f});
+    solid(s, compound, "North Wall West", {-25.5f, 3, 45}, {39, 6, 1.5f});
+    solid(s, compound, "North Wall East", {25.5f, 3, 45}, {39, 6, 1.5f});
+    solid(s, compound, "West Cell Block", {-30, 4.5f, -3}, {14, 9, 40});
+    solid(s, compound, "East Cell Block", {30, 4.5f, -3}, {14, 9, 40});
+
+    // The army's checkpoint on the road to the hills: barriers from either side leave one lane,
+    // 6 m wide, on the road's line.
+    Material& concrete = models::paint(s, "Roadblock Concrete", {0.7f, 0.68f, 0.62f, 1.0f});
+    Material& stripes = models::paint(s, "Roadblock Stripes", {0.85f, 0.15f, 0.12f, 1.0f});
+    const std::array<std::pair<const char*, glm::vec3>, 2> barriers = {
+        {{"Army Barrier West", {169.5f, 0.8f, -95.0f}}, {"Army Barrier East", {190.5f, 0.8f, -95.0f}}}};
+    for (const auto& [name, at] : barriers) {
+        SceneObject& block = solid(s, world, name, at, {15, 1.6f, 1.2f});
+        models::box(block, concrete, {0, 0, 0}, {15, 1.6f, 1.2f});
+        for (float x = -6.0f; x <= 6.0f; x += 3.0f) models::box(block, stripes, {x, 0.2f, -0.61f}, {1.2f, 0.8f, 0.02f});
+    }
+
+    // The harbour's anti-submarine nets across the way out, with one gap 10 m wide.
+    Material& net = models::paint(s, "Harbour Net", {0.25f, 0.3f, 0.28f, 0.75f});
+    Material& buoys = models::paint(s, "Net Buoys", {0.95f, 0.45f, 0.1f, 1.0f});
+    for (const auto& [name, x] : std::array<std::pair<const char*, float>, 2>{{{"Harbour Net West", -27.0f},
+                                                                                  {"Harbour Net East", 27.0f}}}) {
+        SceneObject& barrier = solid(s, world, name, {x, -3.5f, 198}, {44, 6, 0.6f});
+        models::box(barrier, net, {0, 0, 0}, {44, 6, 0.3f});
+        for (float bx = -20.0f; bx <= 20.0f; bx += 5.0f) models::ball(barrier, buoys, {bx, 2.9f, 0}, glm::vec3(0.9f));
+    }
+
+    // Guards' cars on their rounds, kept off the levels' racing lines: they block what they hit.
+    Material& paint = models::paint(s, "Guard Car Paint", {0.12f, 0.16f, 0.3f, 1.0f});
+    Material& lamp = models::paint(s, "Guard Car Lamp", {0.2f, 0.45f, 1.0f, 1.0f});
+    const std::array<Patrol, 4> patrols = {{
+        {"Guard Car South Wall", {{-60, 1, -48}, {60, 1, -48}}, 8.0f},
+        {"Guard Car Harbour Road West", {{-205, 1, 102}, {-95, 1, 102}}, 10.0f},
+        {"Guard Car Depot Road", {{-146, 1, 10}, {-146, 1, 90}}, 7.0f},
+        {"Guard Car Harbour Road East", {{155, 1, 98}, {210, 1, 98}}, 9.0f},
+    }};
+    SceneObject& guards = s.createObject("Guard Patrols", &world);
+    for (const Patrol& p : patrols) {
+        SceneObject& car = s.createObject(p.name, &guards);
+        car.transform().setPosition(p.path.front());
+        car.addComponent<BoxCollider>().size = {2.0f, 1.6f, 4.5f};
+        RigidBodyDef def;
+        def.isKinematic = true;
+        car.addComponent<RigidBody>(def);
+        auto& mover = car.addComponent<WaypointMover>();
+        mover.points = p.path;
+        mover.loop = true;
+        mover.speed = p.speed;
+        models::box(car, paint, {0, 0, 0}, {2.0f, 1.2f, 4.5f});
+        models::box(car, paint, {0, 0.9f, -0.4f}, {1.8f, 0.7f, 2.2f});
+        models::box(car, lamp, {0, 1.35f, -0.4f}, {0.8f, 0.2f, 0.3f});
+    }
+}
+
+}  // namespace cb::scenes

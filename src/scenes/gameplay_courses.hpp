@@ -1,0 +1,11 @@
+#pragma once
+// What makes the levels' drives a drive: the prison compound's solid walls and cell blocks, the
+// army checkpoint's lane before the hills, the harbour nets' gap, and the guards' cars on patrol.
+#include "levelflow/game_manager_kw3.hpp"
+#include "platform/core/scene.hpp"
+
+namespace cb::scenes {
+
+void buildLevelCourses(Scene& scene, SceneObject& world, game::GameManager_KW3& manager);
+
+}  // namespace cb::scenes
