@@ -150,6 +150,8 @@ void depotAndBarracks(Scene& s, SceneObject& at, const Looks& l) {
     Material& roof = paint(s, "Depot Roofs", {0.3f, 0.34f, 0.3f, 1.0f});
     box(at, *l.barracks, {-168.0f, 4.0f, -132.0f}, {20.0f, 8.0f, 14.0f});
     box(at, roof, {-168.0f, 8.2f, -132.0f}, {20.6f, 0.4f, 14.6f});
+    // The doorway the truck closing's gang members come out of.
+    box(at, paint(s, "Depot Doorway", {0.05f, 0.05f, 0.06f, 1.0f}), {-157.96f, 1.5f, -130.0f}, {0.1f, 3.0f, 7.0f});
     const std::array<glm::vec4, 4> containers = {glm::vec4{0.7f, 0.2f, 0.15f, 1}, {0.15f, 0.35f, 0.6f, 1},
                                                  {0.2f, 0.5f, 0.25f, 1}, {0.75f, 0.55f, 0.15f, 1}};
     for (int k = 0; k < 4; ++k)
@@ -328,6 +330,10 @@ void dressGameplay(Scene& s) {
     }
     for (SceneObject* o : figures) dressFigure(s, *o);
     for (SceneObject* o : doors) dressDoor(s, *o);
+    // Stand-ins the story sets place where a vehicle of theirs waits.
+    for (const char* name : {"Depot Truck", "Army Truck 1", "Army Truck 2"})
+        if (SceneObject* o = findNamed(s, name); o && inside(*o, sets))
+            truckModel(s, childNamed(s, *o, std::string(name) + " Body", {0.0f, 1.0f, 0.0f}));  // wheels on the ground
 
     // Goal markers at the guide's targets, shown while the guide points there.
     Material& goal = paint(s, "Goal Marker", {1.0f, 0.85f, 0.15f, 0.35f});
