@@ -33,6 +33,7 @@ void buildCellBlock(Scene& s, game::GameManager_KW3& m) {
     // The cameras: the cell block from the end of the corridor, then riding above the prisoner.
     SceneObject& far = camera(s, "Cell Block Camera 1", set, {36.0f, 4.0f, -58.0f}, {29.0f, 1.0f, -49.0f});
     SceneObject& near = camera(s, "Cell Block Camera 2", set, {26.0f, 6.0f, -56.0f}, {30.0f, 1.0f, -48.0f}, &prisoner);
+    watch(far, prisoner);
     near.setActive(false);
     SceneObject& corridor = point(s, "Corridor Camera Cut", set, {30.0f, 1.0f, -47.5f});
     auto& cut = corridor.addComponent<game::endPoint>();

@@ -43,6 +43,7 @@ void opening(Scene& s, game::GameManager_KW3& m) {
     // The cameras: the checkpoint from the road, then riding beside the soldier.
     SceneObject& road = camera(s, "Checkpoint Camera 1", set, {160.0f, 5.0f, -168.0f}, {172.0f, 1.0f, -152.0f});
     SceneObject& beside = camera(s, "Checkpoint Camera 2", set, {164.0f, 4.0f, -160.0f}, {172.0f, 1.0f, -150.0f}, &soldier);
+    watch(road, soldier);
     beside.setActive(false);
     auto& cut = soldier.addComponent<game::SoldierLevel4>();
     cut.cam1 = &road;

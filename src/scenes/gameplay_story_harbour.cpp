@@ -6,7 +6,6 @@
 #include "story/new_soldier.hpp"
 #include "story/soldiers.hpp"
 #include "story/success_point.hpp"
-#include "vehicles/reset_pos.hpp"
 
 namespace cb::scenes::story {
 
@@ -14,10 +13,9 @@ void buildHarbour(Scene& s, game::GameManager_KW3& m) {
     SceneObject& set = *m.level.at(2);
     constexpr float y = kFigureY;
 
-    // A camera above the boarding soldier; it goes with the set at the hand-over.
-    auto* boarding = set.componentInDescendants<game::ResetPos>(/*includeInactive=*/true);
-    camera(s, "Harbour Camera", set, {-28.0f, 8.0f, 122.0f}, {-10.0f, 1.0f, 139.0f},
-           boarding ? &boarding->object() : nullptr);
+    // A camera on the quay road that takes in the gate, the warehouse and the boarding soldier's
+    // walk to the submarine; it goes with the set at the hand-over.
+    camera(s, "Harbour Camera", set, {-14.0f, 7.0f, 106.0f}, {-26.0f, 1.0f, 132.0f});
 
     // The gate guard: his patrol clip opens the gate at 0.5 s and frees the prisoner at 2.5 s.
     SceneObject& guard = figure(s, "Soldier 1", set, {-30.0f, y, 118.0f});

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "cameras/follow_target.hpp"
 #include "platform/packages/target_follower.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -102,8 +103,16 @@ SceneObject& camera(Scene& s, const std::string& name, SceneObject& parent, glm:
         auto& f = o.addComponent<TargetFollower>();
         f.target = &follow->transform();
         f.offset = at - follow->transform().position();
+        watch(o, *follow);  // riding beside a walker, a fixed aim would lose him
     }
     return o;
+}
+
+SceneObject& watch(SceneObject& camera, SceneObject& figure) {
+    auto* look = camera.getComponent<game::follow_Target>();
+    if (!look) look = &camera.addComponent<game::follow_Target>();
+    look->target = &figure.transform();
+    return camera;
 }
 
 }  // namespace cb::scenes::story

@@ -47,5 +47,7 @@ SceneObject& door(Scene& s, const std::string& name, SceneObject& parent, glm::v
 // A story camera at `at` looking at `lookAt`; with `follow` it rides above that figure.
 SceneObject& camera(Scene& s, const std::string& name, SceneObject& parent, glm::vec3 at, glm::vec3 lookAt,
                     SceneObject* follow = nullptr);
+// The camera turns to keep that figure in the middle of its picture.
+SceneObject& watch(SceneObject& camera, SceneObject& figure);
 
 }  // namespace cb::scenes::story

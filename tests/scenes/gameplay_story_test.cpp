@@ -3,7 +3,10 @@
 #include "levelflow/game_manager_kw3.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "platform/anim/animation_controller.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/mesh.hpp"
 #include "scenes/scene_list.hpp"
 #include "support/engine_fixture.hpp"
 #include "vehicles/controller_kw3.hpp"
@@ -151,6 +154,41 @@ TEST_F(StorySets, ARestartDuringTheStoryStartsItAfresh) {
         EXPECT_NEAR(untilCountdown(30.0), fresh, 1.5 * kDt);
         EXPECT_EQ(errorTexts(), std::vector<std::string>{});
     }
+}
+
+// The clips key children by these names: a figure without them would stand stiff, one without
+// meshes would not be seen at all.
+TEST_F(StorySets, EveryStoryFigureHasABodyAndTheLimbsTheClipsSwing) {
+    start(2);
+    int figures = 0;
+    for (auto& o : engine.activeScene()->objects()) {
+        const std::string& n = o->name();
+        const auto* body = o->getComponent<cb::RigidBody>();
+        if (!o->getComponent<cb::CapsuleCollider>() || !body || !body->isKinematic()) continue;
+        if (n.rfind("Prisoner", 0) != 0 && n.rfind("Soldier", 0) != 0 && n.rfind("Truck Prisoner", 0) != 0) continue;
+        SCOPED_TRACE(n);
+        ++figures;
+        EXPECT_NE(o->getComponent<cb::MeshRenderer>(), nullptr);
+        for (const char* limb : {"Left Arm", "Right Arm", "Left Leg", "Right Leg"}) {
+            cb::SceneObject* found = nullptr;
+            for (cb::Transform* c : o->transform().children())
+                if (c->object().name() == limb) found = &c->object();
+            ASSERT_NE(found, nullptr) << limb;
+            EXPECT_NE(found->getComponent<cb::MeshRenderer>(), nullptr) << limb;
+        }
+    }
+    EXPECT_GE(figures, 30) << "every set's people, hidden ones included";
+}
+
+TEST_F(StorySets, TheWalkingPrisonersClipSwingsHisArms) {
+    start(2);
+    seconds(1.1);
+    cb::SceneObject* prisoner = gm->prisoner.get();
+    ASSERT_NE(prisoner, nullptr);
+    for (cb::Transform* c : prisoner->transform().children())
+        if (c->object().name() == "Left Arm") {
+            EXPECT_GT(std::abs(c->localEulerAngles().x), 5.0f) << "the walk cycle keys it to 25 degrees";
+        }
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "levelflow/game_manager_kw3.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/target_follower.hpp"
 #include "platform/ui/ui.hpp"
+#include "platform/anim/animation_controller.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/render/camera.hpp"
+#include "scenes/models/figure_model.hpp"
+#include "vehicles/controller_kw3.hpp"
+#include "vehicles/truck_controller.hpp"
 #include "scenes/models/model_kit.hpp"
 #include "scenes/models/vehicle_models.hpp"
 #include "scenes/models/world_look.hpp"
@@ -143,6 +150,8 @@ void depotAndBarracks(Scene& s, SceneObject& at, const Looks& l) {
     Material& roof = paint(s, "Depot Roofs", {0.3f, 0.34f, 0.3f, 1.0f});
     box(at, *l.barracks, {-168.0f, 4.0f, -132.0f}, {20.0f, 8.0f, 14.0f});
     box(at, roof, {-168.0f, 8.2f, -132.0f}, {20.6f, 0.4f, 14.6f});
+    // The doorway the truck closing's gang members come out of.
+    box(at, paint(s, "Depot Doorway", {0.05f, 0.05f, 0.06f, 1.0f}), {-157.96f, 1.5f, -130.0f}, {0.1f, 3.0f, 7.0f});
     const std::array<glm::vec4, 4> containers = {glm::vec4{0.7f, 0.2f, 0.15f, 1}, {0.15f, 0.35f, 0.6f, 1},
                                                  {0.2f, 0.5f, 0.25f, 1}, {0.75f, 0.55f, 0.15f, 1}};
     for (int k = 0; k < 4; ++k)
@@ -180,6 +189,86 @@ void landVehicle(Scene& s, const char* name, glm::vec2 blob, void (*model)(Scene
     if (!o) return log::warningf("models: no \"{}\" in the scene to dress", name);
     model(s, *o);
     o->addComponent<ShadowBlob>().size = blob;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+bool has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
+
+// The story sets: every level's opening set and the two closing sets the vehicles start.
+std::vector<SceneObject*> storySets(Scene& s, game::GameManager_KW3* manager) {
+    std::vector<SceneObject*> sets;
+    if (manager)
+        for (auto& h : manager->level)
+            if (SceneObject* o = h.get()) sets.push_back(o);
+    if (SceneObject* jeep = findNamed(s, "Jeep"))
+        if (auto* c = jeep->getComponent<game::Controller_KW3>(); c && c->Level4_End.get()) sets.push_back(c->Level4_End.get());
+    if (SceneObject* truck = findNamed(s, "Truck"))
+        if (auto* c = truck->getComponent<game::truckController>(); c && c->set2.get()) sets.push_back(c->set2.get());
+    return sets;
+}
+
+bool inside(const SceneObject& o, const std::vector<SceneObject*>& sets) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        for (const SceneObject* set : sets)
+            if (p == set) return true;
+    return false;
+}
+
+// A story figure: a kinematic body with a capsule, named as the story names its people.
+bool storyFigure(const SceneObject& o) {
+    const std::string& n = o.name();
+    if (!startsWith(n, "Prisoner") && !startsWith(n, "Soldier") && !startsWith(n, "Truck Prisoner") &&
+        n != "Boarding Soldier")
+        return false;
+    const auto* body = o.getComponent<RigidBody>();
+    return o.getComponent<CapsuleCollider>() && body && body->isKinematic() && !o.getComponent<MeshRenderer>();
+}
+
+void dressFigure(Scene& s, SceneObject& o) {
+    const std::string& n = o.name();
+    const bool soldier = has(n, "Soldier");
+    const auto* capsule = o.getComponent<CapsuleCollider>();
+    const float feet = -capsule->height * 0.5f;  // the capsule stands on the ground
+    figureModel(s, o, soldier ? glm::vec4{0.28f, 0.36f, 0.2f, 1.0f} : glm::vec4{0.95f, 0.45f, 0.1f, 1.0f}, feet);
+    if (soldier) {  // cap and belt, so a guard reads as one from afar
+        Material& cap = paint(s, n + " Cap", {0.16f, 0.2f, 0.12f, 1.0f});
+        part(o, primitives::cylinder(), cap, {{0, feet + 1.97f, 0}, {0.32f, 0.1f, 0.32f}, {}});
+        box(o, cap, {0, feet + 0.98f, 0}, {0.45f, 0.08f, 0.45f});
+    }
+    auto pose = [&](const char* limb, glm::vec3 euler) { childNamed(s, o, limb, {}).transform().setLocalEulerAngles(euler); };
+    if (endsWith(n, " Seated")) {
+        // Legs forward on a bench: the seated figures stand 0.3 m lower than the walking ones.
+        if (auto* swing = o.getComponent<LimbSwing>()) swing->setEnabled(false);  // it would stand them up
+        pose("Left Leg", {-85, 0, 0});
+        pose("Right Leg", {-85, 0, 0});
+        Material& wood = paint(s, n + " Bench", {0.45f, 0.32f, 0.2f, 1.0f});
+        box(o, wood, {0, feet + 0.6f - 0.3f, -0.05f}, {0.9f, 0.55f, 0.6f});
+    } else if (endsWith(n, " Down")) {
+        o.transform().setLocalEulerAngles({-90, 0, 0});  // flat on his back
+    }
+}
+
+// A door, gate or barrier of the story: a panel from its hinge, so the hinge's swing shows.
+void dressDoor(Scene& s, SceneObject& o) {
+    const std::string& n = o.name();
+    const float hingeY = o.transform().position().y;
+    if (has(n, "Barrier")) {
+        Material& red = paint(s, n + " Paint", {0.9f, 0.15f, 0.12f, 1.0f});
+        Material& white = paint(s, n + " Stripes", {0.95f, 0.95f, 0.95f, 1.0f});
+        box(o, red, {3.0f, 0, 0}, {6.0f, 0.2f, 0.2f});
+        for (float x : {1.0f, 3.0f, 5.0f}) box(o, white, {x, 0, 0}, {0.6f, 0.22f, 0.22f});
+        cylinderY(o, white, {-0.3f, -hingeY * 0.5f, 0}, 0.3f, hingeY + 0.2f);
+        return;
+    }
+    const bool gate = has(n, "Gate");
+    const float width = gate ? 4.0f : 1.6f, height = gate ? 3.2f : 2.4f;
+    Material& steel = paint(s, n + " Steel", gate ? glm::vec4{0.3f, 0.32f, 0.35f, 1.0f} : glm::vec4{0.42f, 0.3f, 0.2f, 1.0f});
+    box(o, steel, {width * 0.5f, height * 0.5f - hingeY, 0}, {width, height, 0.15f});
+    if (gate)
+        for (int k = 1; k < 5; ++k) box(o, steel, {width * 0.2f * static_cast<float>(k), height * 0.5f - hingeY, 0}, {0.12f, height, 0.3f});
 }
 
 }  // namespace
@@ -227,10 +316,24 @@ void dressGameplay(Scene& s) {
     landVehicle(s, "Submarine Body", {3.0f, 10.0f}, submarineModel);
     landVehicle(s, "Helicopter", {3.0f, 9.0f}, helicopterModel);
 
-    // Prisoners of the story sets.
-    if (SceneObject* p = findNamed(s, "Prisoner")) figureModel(s, *p, {0.95f, 0.45f, 0.1f, 1.0f});
-    for (int k = 1; k <= 4; ++k)
-        if (SceneObject* p = findNamed(s, "Truck Prisoner " + std::to_string(k))) figureModel(s, *p, {0.95f, 0.45f, 0.1f, 1.0f});
+    // The story's people and doors, shown or hidden (seated and downed figures wait hidden).
+    const std::vector<SceneObject*> sets = storySets(s, manager);
+    std::vector<SceneObject*> figures, doors;
+    for (auto& o : s.objects()) {
+        if (o->markedForDestroy()) continue;
+        const std::string& n = o->name();
+        if (storyFigure(*o) && (inside(*o, sets) || n == "Boarding Soldier")) figures.push_back(o.get());
+        else if (inside(*o, sets) && !o->getComponent<MeshRenderer>() && !o->getComponent<Camera>() &&
+                 (has(n, "Door") || has(n, "Gate") || has(n, "Barrier") || has(n, "Pen ")) &&
+                 (o->getComponent<AnimationController>() || endsWith(n, "Open") || endsWith(n, "Closed")))
+            doors.push_back(o.get());
+    }
+    for (SceneObject* o : figures) dressFigure(s, *o);
+    for (SceneObject* o : doors) dressDoor(s, *o);
+    // Stand-ins the story sets place where a vehicle of theirs waits.
+    for (const char* name : {"Depot Truck", "Army Truck 1", "Army Truck 2"})
+        if (SceneObject* o = findNamed(s, name); o && inside(*o, sets))
+            truckModel(s, childNamed(s, *o, std::string(name) + " Body", {0.0f, 1.0f, 0.0f}));  // wheels on the ground
 
     // Goal markers at the guide's targets, shown while the guide points there.
     Material& goal = paint(s, "Goal Marker", {1.0f, 0.85f, 0.15f, 0.35f});

@@ -16,8 +16,10 @@ void submarineModel(Scene& s, SceneObject& hull);
 // Body meshes on the helicopter; blades under its "Main Rotor" and "Tail Rotor" children (made
 // where the flight set-up has not made them), whose local rotation the rotor spinners drive.
 void helicopterModel(Scene& s, SceneObject& helicopter);
-// A standing figure with its feet at the object's origin: capsule body, sphere head, and limbs on
-// children that swing while the figure moves.
-void figureModel(Scene& s, SceneObject& figure, glm::vec4 clothes);
+// A standing figure with its feet `feet` above the object's origin: capsule body, sphere head, and
+// limbs on direct children named "Left Arm", "Right Arm", "Left Leg", "Right Leg" (the names the
+// story clips key). A figure with an animation controller is swung by its clips; any other one
+// swings its limbs itself while it moves.
+void figureModel(Scene& s, SceneObject& figure, glm::vec4 clothes, float feet = 0.0f);
 
 }  // namespace cb::scenes::models
