@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 
 #include "app/game.hpp"
+#include "app/replay.hpp"
 #include "app/scenario_path.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "platform/core/scene_object.hpp"
@@ -100,9 +102,41 @@ public:
         if (!o) return false;
         const Button* b = o->getComponent<Button>();
         if (!b || !b->interactable()) return false;
-        engine_.queuePointer(Engine::PointerKind::Click, *o);
+        pointer(Engine::PointerKind::Click, *o);
         return true;
     }
+
+    // Every input the bot gives passes here: kept for a replay when recording, and held back when
+    // a replay gives the inputs instead (the bot then only watches, for its rows and hash).
+    void pointer(Engine::PointerKind kind, SceneObject& o, PointerEvent e = {}) {
+        if (writer) writer->pointer(frame, kindOf(kind), o.name(), e.x, e.y);
+        if (!replaying) engine_.queuePointer(kind, o, e);
+    }
+    void control(const std::string& path, float v) {
+        if (replaying) return;
+        if (write(path, Value::ofFloat(v)) && writer) writer->control(frame, path, v);
+    }
+    static ReplayInput::Kind kindOf(Engine::PointerKind k) {
+        switch (k) {
+        case Engine::PointerKind::Press: return ReplayInput::Kind::Press;
+        case Engine::PointerKind::Release: return ReplayInput::Kind::Release;
+        default: return ReplayInput::Kind::Click;
+        }
+    }
+    // The object a replay's pointer names: the shown one, else (to let go of) any live one.
+    SceneObject* named(const std::string& name, bool anyLive) const {
+        if (SceneObject* o = shown(name)) return o;
+        SceneObject* found = nullptr;
+        if (anyLive)
+            engine_.forEachObject([&](SceneObject& o) {
+                if (!found && !o.markedForDestroy() && o.name() == name) found = &o;
+            });
+        return found;
+    }
+
+    ReplayWriter* writer = nullptr;
+    bool replaying = false;
+    std::uint64_t frame = 0;
 
 private:
     // Paths parse once; each class's first component is found once and kept while it lives, so
@@ -190,7 +224,7 @@ public:
             SceneObject* pedal = w_.object("DriveButtons.brake");
             const bool rolling = speed > 0.5;
             if (pedal && engine_ && rolling != brakeHeld_) {
-                engine_->queuePointer(rolling ? Engine::PointerKind::Press : Engine::PointerKind::Release, *pedal);
+                w_.pointer(rolling ? Engine::PointerKind::Press : Engine::PointerKind::Release, *pedal);
                 brakeHeld_ = rolling;
             }
             if (brakeHeld_) return;
@@ -198,27 +232,27 @@ public:
             throttle = 0.0f;
             brake = 1.0f;
         }
-        w_.write(car + ".steer", Value::ofFloat(steer));
-        w_.write(car + ".throttle", Value::ofFloat(throttle));
-        w_.write(car + ".brake", Value::ofFloat(brake));
+        w_.control(car + ".steer", steer);
+        w_.control(car + ".throttle", throttle);
+        w_.control(car + ".brake", brake);
     }
 
     // Lets go of everything a level left held.
-    void letGo(Engine& engine) {
+    void letGo() {
         if (facts_.vehicle != Vehicle::Helicopter) {
             if (brakeHeld_)
-                if (SceneObject* pedal = w_.object("DriveButtons.brake")) engine.queuePointer(Engine::PointerKind::Release, *pedal);
+                if (SceneObject* pedal = w_.object("DriveButtons.brake")) w_.pointer(Engine::PointerKind::Release, *pedal);
             brakeHeld_ = false;
             const std::string car = carPath() + ".CarController";
-            w_.write(car + ".steer", Value::ofFloat(0.0f));
-            w_.write(car + ".throttle", Value::ofFloat(0.0f));
-            w_.write(car + ".brake", Value::ofFloat(1.0f));
+            w_.control(car + ".steer", 0.0f);
+            w_.control(car + ".throttle", 0.0f);
+            w_.control(car + ".brake", 1.0f);
             return;
         }
         if (leverHeld_)
-            if (SceneObject* lever = w_.object("HelicopterController.upSlider")) engine.queuePointer(Engine::PointerKind::Release, *lever);
+            if (SceneObject* lever = w_.object("HelicopterController.upSlider")) w_.pointer(Engine::PointerKind::Release, *lever);
         if (stickHeld_)
-            if (SceneObject* stick = w_.object("HelicopterController.joy")) engine.queuePointer(Engine::PointerKind::Release, *stick);
+            if (SceneObject* stick = w_.object("HelicopterController.joy")) w_.pointer(Engine::PointerKind::Release, *stick);
         leverHeld_ = stickHeld_ = false;
     }
 
@@ -296,10 +330,10 @@ private:
         else if (force > wantedForce + 0.2) lever = 0.0f;
         SceneObject* leverObject = w_.object("HelicopterController.upSlider");
         if (leverObject && !leverHeld_) {
-            engine_->queuePointer(Engine::PointerKind::Press, *leverObject);
+            w_.pointer(Engine::PointerKind::Press, *leverObject);
             leverHeld_ = true;
         }
-        w_.write("HelicopterController.upSlider.value", Value::ofFloat(lever));
+        w_.control("HelicopterController.upSlider.value", lever);
 
         const double dx = goal.x - at->x, dz = goal.z - at->z;
         const double distance = std::sqrt(dx * dx + dz * dz);
@@ -318,7 +352,7 @@ private:
         if (h == stickH_ && v == stickV_ && (stickHeld_ || (h == 0 && v == 0))) return;
         SceneObject* o = w_.object("HelicopterController.joy");
         if (!o) return;
-        if (stickHeld_) engine_->queuePointer(Engine::PointerKind::Release, *o);
+        if (stickHeld_) w_.pointer(Engine::PointerKind::Release, *o);
         stickHeld_ = false;
         if (h != 0 || v != 0) {
             glm::vec2 centre{0.0f};
@@ -326,7 +360,7 @@ private:
             PointerEvent e;
             e.x = centre.x + static_cast<float>(h);
             e.y = centre.y + static_cast<float>(v);
-            engine_->queuePointer(Engine::PointerKind::Press, *o, e);
+            w_.pointer(Engine::PointerKind::Press, *o, e);
             stickHeld_ = true;
         }
         stickH_ = h;
@@ -347,8 +381,11 @@ private:
 
 class Bot {
 public:
-    Bot(Engine& e, std::optional<int> only, double dt, std::ostream& out)
-        : engine_(e), world_(e), only_(only), dt_(dt), out_(out) {}
+    Bot(Engine& e, std::optional<int> only, double dt, std::ostream& out, const Session& session)
+        : engine_(e), world_(e), only_(only), dt_(dt), out_(out), replay_(session.replay) {
+        world_.writer = session.record;
+        world_.replaying = replay_ != nullptr;
+    }
 
     AutoplayReport run() {
         report_.asked = only_ ? 1 : kLevelCount;
@@ -362,19 +399,56 @@ public:
         engine_.applySceneSwitch();
         // Ten levels of a few minutes each, with the menus between: far more than any run needs.
         const std::uint64_t limit = static_cast<std::uint64_t>(std::ceil(3600.0 * 3.0 / dt_));
-        while (!done_ && !engine_.quitRequested() && frames_ < limit) {
+        while (!done_ && !engine_.quitRequested() && frames_ < limit && (!replay_ || frames_ < replay_->end)) {
+            world_.frame = frames_;
+            if (world_.writer) world_.writer->dt(frames_, dt_);
             act();
+            if (replay_ && !feed()) break;
             engine_.frame(dt_);
             FileRequest::settleAll();
             ++frames_;
         }
-        if (!done_ && inLevel_) endLevel("stuck");
+        if (!done_ && inLevel_ && report_.error.empty()) endLevel("stuck");
+        if (world_.writer) world_.writer->finish(frames_);
         report_.hash = hash_.h;
         report_.runFrames = frames_;
         return std::move(report_);
     }
 
 private:
+    // This frame's inputs from the replay, through the paths the bot's own take.
+    bool feed() {
+        const auto& inputs = replay_->inputs;
+        for (; next_ < inputs.size() && inputs[next_].frame == frames_; ++next_) {
+            const ReplayInput& in = inputs[next_];
+            const std::string at = "frame " + std::to_string(in.frame) + ": ";
+            switch (in.kind) {
+            case ReplayInput::Kind::Dt: dt_ = in.value; break;
+            case ReplayInput::Kind::Control:
+                if (!world_.write(in.target, Value::ofFloat(static_cast<float>(in.value))))
+                    return fail(at + "no " + in.target + " to set");
+                break;
+            default: {
+                const bool release = in.kind == ReplayInput::Kind::Release;
+                SceneObject* o = world_.named(in.target, release);
+                if (!o) return fail(at + "no \"" + in.target + "\" on screen");
+                PointerEvent e;
+                e.x = in.x;
+                e.y = in.y;
+                const auto kind = in.kind == ReplayInput::Kind::Click ? Engine::PointerKind::Click
+                                  : release                           ? Engine::PointerKind::Release
+                                                                      : Engine::PointerKind::Press;
+                engine_.queuePointer(kind, *o, e);
+            }
+            }
+        }
+        return true;
+    }
+    bool fail(const std::string& why) {
+        report_.error = why;
+        return false;
+    }
+
     const LevelFacts& facts() const { return scenes::level(level_); }
     int mode() const { return level_ <= progress::kLastLevelOfMode1 ? 1 : 2; }
 
@@ -417,7 +491,7 @@ private:
         }
         ++levelFrames_;
         if (world_.flag("GameManager_KW3.successPannel.activeInHierarchy")) {
-            if (pilot_) pilot_->letGo(engine_);
+            if (pilot_) pilot_->letGo();
             endLevel("won");
             world_.click("Next Button");
             return;
@@ -513,6 +587,8 @@ private:
     bool done_ = false, inLevel_ = false, leftLevel_ = false, started_ = false, handedOver_ = false;
     std::string lastOutcome_;
     std::optional<Pilot> pilot_;
+    const Replay* replay_ = nullptr;
+    std::size_t next_ = 0;
 };
 
 }  // namespace
@@ -521,8 +597,9 @@ int AutoplayReport::won() const {
     return static_cast<int>(std::count_if(levels.begin(), levels.end(), [](const LevelResult& r) { return r.outcome == "won"; }));
 }
 
-AutoplayReport autoplay(Engine& engine, std::optional<int> onlyLevel, double frameDuration, std::ostream& out) {
-    return Bot(engine, onlyLevel, frameDuration, out).run();
+AutoplayReport autoplay(Engine& engine, std::optional<int> onlyLevel, double frameDuration, std::ostream& out,
+                        const Session& session) {
+    return Bot(engine, onlyLevel, frameDuration, out, session).run();
 }
 
 std::string summaryLine(const AutoplayReport& report) {
@@ -533,6 +610,29 @@ std::string summaryLine(const AutoplayReport& report) {
 }
 
 int runAutoplay(const Options& options, const char* argv0) {
+    // The replay is read whole first: a damaged one stops here, before any game runs.
+    Replay replay;
+    if (!options.replay.empty()) {
+        std::error_code ec;
+        std::ifstream in(options.replay, std::ios::binary);
+        std::string error = std::filesystem::is_directory(options.replay, ec) ? "is a folder, not a replay"
+                            : in                                              ? parseReplay(in, replay)
+                                                                              : "cannot be read";
+        if (!error.empty()) {
+            std::fprintf(stderr, "cellblock: %s: %s\n", options.replay.string().c_str(), error.c_str());
+            return 2;
+        }
+    }
+    std::ofstream recordFile;
+    std::optional<ReplayWriter> writer;
+    if (!options.record.empty()) {
+        recordFile.open(options.record, std::ios::binary | std::ios::trunc);
+        if (!recordFile) {
+            std::fprintf(stderr, "cellblock: --record: cannot write %s\n", options.record.string().c_str());
+            return 2;
+        }
+        writer.emplace(recordFile, options.level);
+    }
     // A fresh user data folder: the run starts as a first-time player, consent screen included.
     std::filesystem::path userDir = options.dataDir;
     bool temporary = false;
@@ -562,9 +662,23 @@ int runAutoplay(const Options& options, const char* argv0) {
         if (prefs) {
             auto engine = createGame(config);
             engine->setPrefs(std::move(prefs));
-            const AutoplayReport report = autoplay(*engine, options.level, options.dt, std::cout);
-            std::cout << summaryLine(report) << "\n";
-            status = report.allWon() ? 0 : 1;
+            Session session;
+            if (writer) session.record = &*writer;
+            if (!options.replay.empty()) session.replay = &replay;
+            const std::optional<int> level = session.replay ? replay.level : options.level;
+            const double dt = session.replay ? replay.inputs.front().value : options.dt;
+            const AutoplayReport report = autoplay(*engine, level, dt, std::cout, session);
+            if (!report.error.empty()) {
+                std::fprintf(stderr, "cellblock: %s: %s\n", options.replay.string().c_str(), report.error.c_str());
+                status = 2;
+            } else {
+                std::cout << summaryLine(report) << "\n";
+                status = report.allWon() ? 0 : 1;
+                if (writer && !recordFile) {
+                    std::fprintf(stderr, "cellblock: --record: writing %s failed\n", options.record.string().c_str());
+                    status = 2;
+                }
+            }
         }
         Logger::instance().closeFile();
     }

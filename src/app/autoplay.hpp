@@ -28,20 +28,34 @@ struct AutoplayReport {
     double gameSeconds = 0.0;    // in the levels
     std::uint64_t runFrames = 0;  // every frame of the run, menus and loading included
     std::uint64_t hash = 0;
+    std::string error;  // a replay that could not be played on: why
     int won() const;
     bool allWon() const { return asked > 0 && won() == asked; }
+};
+
+class ReplayWriter;
+struct Replay;
+
+// Where the run's inputs go and come from: recorded as they are given, or given by a replay
+// (the bot then only watches the run, for its rows and hash).
+struct Session {
+    ReplayWriter* record = nullptr;
+    const Replay* replay = nullptr;
 };
 
 // Plays `onlyLevel` (started in "GamePlay" as --level does), or every level from the start-up
 // scene. The engine must carry the game's services and scenes and have no scene loaded yet.
 // Prints one row per level to `out` as it ends.
-AutoplayReport autoplay(Engine& engine, std::optional<int> onlyLevel, double frameDuration, std::ostream& out);
+AutoplayReport autoplay(Engine& engine, std::optional<int> onlyLevel, double frameDuration, std::ostream& out,
+                        const Session& session = {});
 
 // "autoplay: W of N levels won, G game seconds, hash H".
 std::string summaryLine(const AutoplayReport& report);
 
 // `cellblock --headless --autoplay [--level N]`: a fresh user data folder unless --data-dir is
 // given. Exit status 0 only when every level was won.
+// With --record FILE the run's inputs are kept in FILE; with --replay FILE they come from it
+// (a damaged file or one of another version: one line, exit status 2).
 int runAutoplay(const Options& options, const char* argv0);
 
 }  // namespace cb::app

@@ -47,6 +47,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--level", out.level, "start \"GamePlay\" on this level, as the menu would")
         ->check(CLI::Range(1, 10, "a level from 1 to 10"));
     cli.add_flag("--autoplay", out.autoplay, "the bot plays every level headless (or the one --level names)");
+    std::string record, replay;
+    cli.add_option("--record", record, "with --autoplay: keep every input of the run in this replay file");
+    cli.add_option("--replay", replay, "play back a replay file headless, to the same hash line");
     std::string size, vsync = "on", screenshot;
     cli.add_option("--size", size, "window size in pixels, WxH (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "fill the screen");
@@ -86,6 +89,17 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     if (out.autoplay && !out.headless) return refuse("--autoplay runs headless: add --headless");
     if (out.autoplay && (!out.scenario.empty() || !out.scene.empty() || frames >= 0))
         return refuse("--autoplay goes with --level, --data-dir and --dt only");
+    if (cli.count("--record") && record.empty()) return refuse("--record: the name is empty");
+    if (cli.count("--replay") && replay.empty()) return refuse("--replay: the name is empty");
+    if (!record.empty() && !out.autoplay) return refuse("--record goes with --autoplay (a windowed run does not record yet)");
+    if (!replay.empty()) {
+        if (!out.headless) return refuse("--replay runs headless: add --headless");
+        if (out.autoplay || !record.empty() || out.level || cli.count("--dt") || !out.scenario.empty() ||
+            !out.scene.empty() || frames >= 0)
+            return refuse("--replay goes with --headless and --data-dir only (the file says the rest)");
+    }
+    out.record = record;
+    out.replay = replay;
     if (frames >= 0) out.frames = frames;
     out.vsyncGiven = vsyncOption->count() > 0;
     if (auto bad = windowOptions(size, vsync, screenshot, out)) {

@@ -16,6 +16,8 @@ struct Options {
     std::filesystem::path scenario;  // "-" reads standard input
     std::optional<int> level;        // start "GamePlay" on this level (1 to 10)
     bool autoplay = false;           // the bot plays (every level, or --level N)
+    std::filesystem::path record;    // keep the run's inputs in this replay file
+    std::filesystem::path replay;    // play a recorded run back, headless
     // The window (ignored headless).
     int width = 1280, height = 720;
     bool fullscreen = false;

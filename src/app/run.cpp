@@ -31,7 +31,7 @@ int runFrames(Engine& engine, const Options& options) {
 int run(int argc, char** argv) {
     Options options;
     if (auto exit = parseOptions(argc, argv, options)) return *exit;
-    if (options.autoplay) return runAutoplay(options, argc > 0 ? argv[0] : nullptr);
+    if (options.autoplay || !options.replay.empty()) return runAutoplay(options, argc > 0 ? argv[0] : nullptr);
     // Scenario mode: the runner sets up its own data folder and engine.
     if (!options.scenario.empty()) {
         if (options.level) {
