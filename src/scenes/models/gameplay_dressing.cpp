@@ -7,6 +7,7 @@
 #include "levelflow/game_manager_kw3.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/packages/car_controller.hpp"
 #include "platform/packages/target_follower.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/anim/animation_controller.hpp"
@@ -332,8 +333,16 @@ void dressGameplay(Scene& s) {
     for (SceneObject* o : doors) dressDoor(s, *o);
     // Stand-ins the story sets place where a vehicle of theirs waits.
     for (const char* name : {"Depot Truck", "Army Truck 1", "Army Truck 2"})
-        if (SceneObject* o = findNamed(s, name); o && inside(*o, sets))
-            truckModel(s, childNamed(s, *o, std::string(name) + " Body", {0.0f, 1.0f, 0.0f}));  // wheels on the ground
+        if (SceneObject* o = findNamed(s, name); o && inside(*o, sets)) {
+            SceneObject& body = childNamed(s, *o, std::string(name) + " Body", {0.0f, 1.0f, 0.0f});  // wheels on the ground
+            // A stand-in has no car to place its wheels: they stand where the truck's would.
+            const glm::vec3 w = carPresets::truck().wheelOffset;
+            const std::array<std::pair<const char*, glm::vec2>, 4> sides = {
+                {{"Front Left", {-1, 1}}, {"Front Right", {1, 1}}, {"Rear Left", {-1, -1}}, {"Rear Right", {1, -1}}}};
+            for (const auto& [side, at] : sides)
+                childNamed(s, body, std::string("Truck Wheel ") + side, {at.x * w.x, w.y, at.y * w.z});
+            truckModel(s, body);
+        }
 
     // Goal markers at the guide's targets, shown while the guide points there.
     Material& goal = paint(s, "Goal Marker", {1.0f, 0.85f, 0.15f, 0.35f});
