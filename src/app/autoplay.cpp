@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/game.hpp"
+#include "app/headless_session.hpp"
 #include "app/replay.hpp"
 #include "app/scenario_path.hpp"
 #include "levelflow/progress_keys.hpp"
@@ -634,59 +635,24 @@ int runAutoplay(const Options& options, const char* argv0) {
         writer.emplace(recordFile, options.level);
     }
     // A fresh user data folder: the run starts as a first-time player, consent screen included.
-    std::filesystem::path userDir = options.dataDir;
-    bool temporary = false;
-    if (!options.dataDirGiven) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cellblock-autoplay-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "cellblock: cannot make a data folder for the autoplay\n");
+    return runHeadlessSession(options, argv0, "autoplay", 1, [&](Engine& engine) {
+        Session session;
+        if (writer) session.record = &*writer;
+        if (!options.replay.empty()) session.replay = &replay;
+        const std::optional<int> level = session.replay ? replay.level : options.level;
+        const double dt = session.replay ? replay.inputs.front().value : options.dt;
+        const AutoplayReport report = autoplay(engine, level, dt, std::cout, session);
+        if (!report.error.empty()) {
+            std::fprintf(stderr, "cellblock: %s: %s\n", options.replay.string().c_str(), report.error.c_str());
             return 2;
         }
-        userDir = pattern;
-        temporary = true;
-    }
-    int status = 1;
-    {
-        Logger::instance().setMinEchoLevel(LogLevel::Warning);
-        Logger::instance().openFile(userDir);
-        EngineConfig config;
-        config.headless = true;
-        config.dataDir = defaultAssetsDir(argv0);
-        config.userDataDir = userDir;
-        std::unique_ptr<Prefs> prefs;
-        try {
-            prefs = Prefs::open(userDir);
-        } catch (const PrefsLockedError& e) {
-            std::fprintf(stderr, "cellblock: %s\n", e.what());
+        std::cout << summaryLine(report) << "\n";
+        if (writer && !recordFile) {
+            std::fprintf(stderr, "cellblock: --record: writing %s failed\n", options.record.string().c_str());
+            return 2;
         }
-        if (prefs) {
-            auto engine = createGame(config);
-            engine->setPrefs(std::move(prefs));
-            Session session;
-            if (writer) session.record = &*writer;
-            if (!options.replay.empty()) session.replay = &replay;
-            const std::optional<int> level = session.replay ? replay.level : options.level;
-            const double dt = session.replay ? replay.inputs.front().value : options.dt;
-            const AutoplayReport report = autoplay(*engine, level, dt, std::cout, session);
-            if (!report.error.empty()) {
-                std::fprintf(stderr, "cellblock: %s: %s\n", options.replay.string().c_str(), report.error.c_str());
-                status = 2;
-            } else {
-                std::cout << summaryLine(report) << "\n";
-                status = report.allWon() ? 0 : 1;
-                if (writer && !recordFile) {
-                    std::fprintf(stderr, "cellblock: --record: writing %s failed\n", options.record.string().c_str());
-                    status = 2;
-                }
-            }
-        }
-        Logger::instance().closeFile();
-    }
-    if (temporary) {
-        std::error_code ec;
-        std::filesystem::remove_all(userDir, ec);
-    }
-    return status;
+        return report.allWon() ? 0 : 1;
+    });
 }
 
 }  // namespace cb::app

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/game.hpp"
+#include "app/headless_session.hpp"
 #include "app/scenario_compare.hpp"
 #include "app/scenario_path.hpp"
 #include "app/scenario_script.hpp"
@@ -647,46 +648,11 @@ int runScenario(const Options& options, const char* argv0) {
             return 2;
         }
     }
-    // A fresh user data folder, so a script never sees a player's progress.
-    std::filesystem::path userDir = options.dataDir;
-    bool temporary = false;
-    if (!options.dataDirGiven) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cellblock-scenario-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "cellblock: cannot make a data folder for the scenario\n");
-            return 2;
-        }
-        userDir = pattern;
-        temporary = true;
-    }
-    int status = 2;
-    {
-        Logger::instance().setMinEchoLevel(LogLevel::Warning);
-        Logger::instance().openFile(userDir);
-        EngineConfig config;
-        config.headless = true;
-        config.dataDir = defaultAssetsDir(argv0);
-        config.userDataDir = userDir;
-        std::unique_ptr<Prefs> prefs;
-        try {
-            prefs = Prefs::open(userDir);
-        } catch (const PrefsLockedError& e) {
-            std::fprintf(stderr, "cellblock: %s\n", e.what());
-        }
-        if (prefs) {
-            auto engine = createGame(config);
-            engine->setPrefs(std::move(prefs));
-            addRunnerTestScene(*engine);
-            ScenarioRunner runner(*engine, std::cout, options.dt);
-            status = runner.run(fromStdin ? std::cin : file);
-        }
-        Logger::instance().closeFile();
-    }
-    if (temporary) {
-        std::error_code ec;
-        std::filesystem::remove_all(userDir, ec);
-    }
-    return status;
+    return runHeadlessSession(options, argv0, "scenario", 2, [&](Engine& engine) {
+        addRunnerTestScene(engine);
+        ScenarioRunner runner(engine, std::cout, options.dt);
+        return runner.run(fromStdin ? std::cin : file);
+    });
 }
 
 }  // namespace cb::app

@@ -13,25 +13,13 @@
 #include "platform/packages/target_follower.hpp"
 #include "platform/packages/waypoint_mover.hpp"
 #include "scenes/scene_list.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/gameplay_fixture.hpp"
 
 namespace storytest {
 
-struct StoryFixture : cbtest::EngineFixture {
-    cb::game::GameManager_KW3* gm = nullptr;
+struct StoryFixture : cbtest::GameplayFixture {
     cb::SceneObject* self = nullptr;
     std::map<std::string, cb::SceneObject*> objects;  // by field name
-
-    StoryFixture() { engine.addScene("GamePlay", cb::scenes::buildGameplay); }
-
-    void play(int level) {
-        cb::progress::chooseLevel(engine.prefs(), level);
-        engine.loadScene("GamePlay");
-        engine.applySceneSwitch();
-        frames(1);
-        gm = cb::game::GameManager_KW3::instance.get();
-        ASSERT_NE(gm, nullptr);
-    }
 
     // Adds component C on a new "Self" and gives every reference field its own object.
     template <class C> C& rig() {

@@ -6,13 +6,13 @@
 
 #include "platform/packages/car_controller.hpp"
 #include "platform/render/camera.hpp"
-#include "vehicles_fixture.hpp"
+#include "support/gameplay_fixture.hpp"
 
 namespace vehtest {
 
 using cb::game::Controller_KW3;
 
-struct JeepGoal : GameplayFixture {
+struct JeepGoal : cbtest::GameplayFixture {
     Controller_KW3* jeep = nullptr;
 
     void playJeep(int level) {

@@ -6,13 +6,13 @@
 #include "vehicles/re_size.hpp"
 #include "vehicles/reset_pos.hpp"
 #include "vehicles/truck_controller.hpp"
-#include "vehicles_fixture.hpp"
+#include "support/gameplay_fixture.hpp"
 
 namespace vehtest {
 
 using cb::game::truckController;
 
-struct TruckGoal : GameplayFixture {
+struct TruckGoal : cbtest::GameplayFixture {
     truckController* truck = nullptr;
     void playTruck() {
         play(5);

@@ -8,7 +8,7 @@
 #include "scenes/scene_list.hpp"
 #include "support/engine_fixture.hpp"
 
-namespace vehtest {
+namespace cbtest {
 
 struct GameplayFixture : cbtest::EngineFixture {
     cb::game::GameManager_KW3* gm = nullptr;
@@ -36,4 +36,4 @@ struct GameplayFixture : cbtest::EngineFixture {
     }
 };
 
-}  // namespace vehtest
+}  // namespace cbtest
