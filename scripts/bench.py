@@ -12,6 +12,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "release")
@@ -32,12 +33,20 @@ def run(cmd, cores, **kw):
     return out.stdout
 
 
-def timed(cmd, cores, **kw):
-    """Wall seconds and peak memory (MiB) of one process, with its standard output."""
-    with tempfile.NamedTemporaryFile("r", suffix=".time") as t:
-        stdout = run(["/usr/bin/time", "-o", t.name, "-f", "%e %M"] + cmd, cores, **kw)
-        wall, rss = t.read().split()[-2:]
-    return float(wall), int(rss) / 1024.0, stdout
+def timed(cmd, cores, env=None):
+    """Wall seconds and peak memory (MiB) of one process, with its standard output. Waited for by
+    its own id, so the memory is that process's alone (taskset becomes the command)."""
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        start = time.perf_counter()
+        p = subprocess.Popen(["taskset", "-c", cores] + cmd, stdout=out, stderr=err, env=env)
+        _, status, usage = os.wait4(p.pid, 0)
+        wall = time.perf_counter() - start
+        p.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        if p.returncode != 0:
+            raise RuntimeError(f"{' '.join(cmd)} failed ({p.returncode}): {err.read().strip()[-400:]}")
+        return wall, usage.ru_maxrss / 1024.0, out.read()
 
 
 def stats(values):
@@ -230,7 +239,7 @@ def machine(runs, cores, with_peer):
 
 # ---- Pictures ----
 
-def plot(times_file, png, title):
+def plot(times_file, png, title, budget=None):
     with open(times_file) as f:
         ms = sorted(float(x) for x in f if x.strip())
     p99 = ms[max(0, min(len(ms), -(-99 * len(ms) // 100)) - 1)]  # nearest rank, as the game's own p99
@@ -253,6 +262,8 @@ set xrange [0:{len(ms) - 1}]
 plot '{times_file}' using 0:1 with lines lw 1 lc rgb '#3060a0' title 'frame time', \\
      {p99} with lines dt 2 lw 2 lc rgb '#c03020' title sprintf('99th percentile %.3g ms', {p99})
 """
+    if budget:
+        script = script.rstrip() + f", \\\n     {budget} with lines dt 3 lw 2 lc rgb '#208040' title 'budget {budget} ms'\n"
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     return p99
 
@@ -344,7 +355,7 @@ def main():
             win_times = os.path.join(tmp, "window.txt")
             means, p99s, win_rss = window("1", n, cores, 600, win_times)
             pictures["window"] = plot(win_times, os.path.join(out_dir, "perf-window-level1.png"),
-                                      "Frame times, level 1 in the window, 1280x720, software GL on 2 cores")
+                                      "Frame times, level 1 in the window, 1280x720, software GL on 2 cores", 16.7)
             add(rows, "Window 1280x720, 2 cores software GL, level 1: mean frame", "ms", means, goal="<= 16.7",
                 ratio_goal=False)
             add(rows, "Window, level 1: 99th percentile frame", "ms", p99s)
