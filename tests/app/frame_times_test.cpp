@@ -1,5 +1,7 @@
 // --frame-times FILE: one millisecond value a line for every frame of the run, written at its end;
 // a file that cannot be written is a failed run, never a quiet one.
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
