@@ -217,7 +217,15 @@ def table(rows):
     return "\n".join(lines)
 
 
-def machine(runs, cores, with_peer):
+def tree_state():
+    """The commit measured, and whether the work tree differed from it when the run began."""
+    commit = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"], capture_output=True, text=True).stdout.strip()
+    dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
+                           text=True).stdout.strip()
+    return commit + (" (with changes not committed)" if dirty else "")
+
+
+def machine(runs, cores, with_peer, tree):
     cpu = "unknown"
     with open("/proc/cpuinfo") as f:
         for line in f:
@@ -226,13 +234,10 @@ def machine(runs, cores, with_peer):
                 break
     with open("/proc/meminfo") as f:
         mem = int(f.readline().split()[1]) / 1024 / 1024
-    commit = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"], capture_output=True, text=True).stdout.strip()
-    dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
-                           text=True).stdout.strip()
     load = open("/proc/loadavg").read().split()[:3]
     date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     peer = f"; peer: {peer_version()}" if with_peer else "; peer not run"
-    return (f"Measured {date} at commit {commit}{' (with changes not committed)' if dirty else ''} on "
+    return (f"Measured {date} at commit {tree} on "
             f"{cpu}, {os.cpu_count()} cores, {mem:.0f} GiB memory, load average {' '.join(load)}; "
             f"benchmarks pinned to cores {cores}, {runs} runs each{peer}.")
 
@@ -279,6 +284,7 @@ def main():
     a = ap.parse_args()
     if a.runs < 1 or (a.write and a.runs < 5):
         ap.error("--runs is at least 1, and at least 5 with --write")
+    tree = tree_state()  # before the run writes its pictures into docs/
     cores = os.environ.get("CELLBLOCK_BENCH_CORES", "0,1")
     one = cores.split(",")[0].split("-")[0]  # single-thread figures on the first of them
     n = a.runs
@@ -367,7 +373,7 @@ def main():
                 statistics.median(win_rss) / statistics.median(peer_start[2]) if peer_start else None)
 
     text = table(rows)
-    about = machine(n, cores, a.peer)
+    about = machine(n, cores, a.peer, tree)
     print(about + "\n\n" + text)
     if a.write:
         with open(DOC) as f:
