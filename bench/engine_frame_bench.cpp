@@ -47,17 +47,20 @@ namespace {
 CB_REGISTER(Busy, cb::Component) { t.op("Again", &Busy::Again); }
 CB_REGISTER(Trivial, cb::Component) {}
 
-// Frames after warm-up, with the heap allocations they made.
+// Frames after warm-up, with the heap allocations they made. Counted over frames of their own, so
+// what the timing loop itself allocates is not counted.
 void runFrames(benchmark::State& state, cb::Engine& engine) {
     for (int k = 0; k < 600; ++k) engine.frame(1.0 / 60.0);  // warm-up: every list at its working size
+    constexpr int kCounted = 6000;
     const long long before = cbbench::allocationCount();
+    for (int k = 0; k < kCounted; ++k) engine.frame(1.0 / 60.0);
+    state.counters["allocs_per_frame"] = static_cast<double>(cbbench::allocationCount() - before) / kCounted;
     long long frames = 0;
     for (auto _ : state) {
         engine.frame(1.0 / 60.0);
         ++frames;
     }
     state.SetItemsProcessed(frames * 1000);
-    state.counters["allocs_per_frame"] = static_cast<double>(cbbench::allocationCount() - before) / static_cast<double>(frames);
 }
 
 void BM_FrameOverThousandComponents(benchmark::State& state) {

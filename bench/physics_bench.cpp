@@ -4,69 +4,11 @@
 
 #include "alloc_counter.hpp"
 
-#include "app/game.hpp"
-#include "platform/core/engine.hpp"
-#include "platform/core/scene_object.hpp"
-#include "platform/packages/car_controller.hpp"
-#include "platform/physics/collider.hpp"
-#include "platform/physics/physics_world.hpp"
-#include "platform/physics/rigid_body.hpp"
-
+#include "car_yard.hpp"
 
 namespace {
 
-class Counter : public cb::Component {
-    CB_CLASS(Counter)
-    long long contacts = 0;
-    void onTriggerBegin(const cb::Contact&) override { ++contacts; }
-    void onTriggerEnd(const cb::Contact&) override { ++contacts; }
-};
-
-}  // namespace
-
-namespace {
-CB_REGISTER(Counter, cb::Component) {}
-
-struct Yard {
-    cb::Engine engine;
-    cb::CarController* car = nullptr;
-
-    Yard() {
-        cb::Logger::instance().setEcho(false);
-        cb::app::ServiceOptions options;
-        options.adSettings = cb::AdSettings::defaults();
-        cb::app::installServices(engine, std::move(options));
-        engine.addScene("Yard", [this](cb::Scene& s) {
-            auto& g = s.createObject("Ground");
-            g.transform().setLocalPosition({0, -0.5f, 0});
-            g.addComponent<cb::BoxCollider>().size = {1000, 1, 1000};
-            for (int k = 0; k < 50; ++k) {
-                auto& b = s.createObject("Box" + std::to_string(k));
-                const float a = 6.2831853f * static_cast<float>(k) / 50.0f;
-                b.transform().setLocalPosition({std::sin(a) * 60.0f, 1.0f, std::cos(a) * 60.0f});
-                b.addComponent<cb::BoxCollider>().size = {2, 2, 2};
-            }
-            for (int k = 0; k < 20; ++k) {
-                auto& t = s.createObject("Zone" + std::to_string(k));
-                const float a = 6.2831853f * static_cast<float>(k) / 20.0f;
-                t.transform().setLocalPosition({std::sin(a) * 25.0f, 1.0f, std::cos(a) * 25.0f - 25.0f});
-                auto& c = t.addComponent<cb::BoxCollider>();
-                c.size = {6, 2, 6};
-                c.isTrigger = true;
-                t.addComponent<Counter>();
-            }
-            auto& jeep = s.createObject("Jeep");
-            jeep.transform().setLocalPosition({0, 1.2f, 0});
-            car = &jeep.addComponent<cb::CarController>();
-            car->input().throttle = 0.7f;
-            car->input().steer = 0.35f;  // circles through the ring of zones
-        });
-        engine.loadScene("Yard");
-        engine.applySceneSwitch();
-        engine.clock().fixedStep = 0.02;
-        for (int k = 0; k < 300; ++k) engine.frame(0.02);  // warm-up: settle, fill Bullet's caches
-    }
-};
+using cbbench::Yard;
 
 void BM_PhysicsFixedStep(benchmark::State& state) {
     Yard yard;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/game.hpp"
+#include "app/frame_times.hpp"
 #include "app/headless_session.hpp"
 #include "app/replay.hpp"
 #include "app/scenario_path.hpp"
@@ -383,7 +384,7 @@ private:
 class Bot {
 public:
     Bot(Engine& e, std::optional<int> only, double dt, std::ostream& out, const Session& session)
-        : engine_(e), world_(e), only_(only), dt_(dt), out_(out), replay_(session.replay) {
+        : engine_(e), world_(e), only_(only), dt_(dt), out_(out), replay_(session.replay), frameTimes_(session.frameTimes) {
         world_.writer = session.record;
         world_.replaying = replay_ != nullptr;
     }
@@ -405,8 +406,10 @@ public:
             if (world_.writer) world_.writer->dt(frames_, dt_);
             act();
             if (replay_ && !feed()) break;
+            const auto began = FrameTimeLog::Clock::now();
             engine_.frame(dt_);
             FileRequest::settleAll();
+            if (frameTimes_) frameTimes_->addSince(began);
             ++frames_;
         }
         if (!done_ && inLevel_ && report_.error.empty()) endLevel("stuck");
@@ -589,6 +592,7 @@ private:
     std::string lastOutcome_;
     std::optional<Pilot> pilot_;
     const Replay* replay_ = nullptr;
+    FrameTimeLog* frameTimes_ = nullptr;
     std::size_t next_ = 0;
 };
 
@@ -634,11 +638,14 @@ int runAutoplay(const Options& options, const char* argv0) {
         }
         writer.emplace(recordFile, options.level);
     }
+    std::unique_ptr<FrameTimeLog> frameTimes;
+    if (!options.frameTimes.empty() && !(frameTimes = FrameTimeLog::open(options.frameTimes))) return 2;
     // A fresh user data folder: the run starts as a first-time player, consent screen included.
     return runHeadlessSession(options, argv0, "autoplay", 1, [&](Engine& engine) {
         Session session;
         if (writer) session.record = &*writer;
         if (!options.replay.empty()) session.replay = &replay;
+        session.frameTimes = frameTimes.get();
         const std::optional<int> level = session.replay ? replay.level : options.level;
         const double dt = session.replay ? replay.inputs.front().value : options.dt;
         const AutoplayReport report = autoplay(engine, level, dt, std::cout, session);
@@ -647,6 +654,7 @@ int runAutoplay(const Options& options, const char* argv0) {
             return 2;
         }
         std::cout << summaryLine(report) << "\n";
+        if (frameTimes && !frameTimes->finish()) return 2;
         if (writer && !recordFile) {
             std::fprintf(stderr, "cellblock: --record: writing %s failed\n", options.record.string().c_str());
             return 2;

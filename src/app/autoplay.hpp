@@ -35,12 +35,14 @@ struct AutoplayReport {
 
 class ReplayWriter;
 struct Replay;
+class FrameTimeLog;
 
 // Where the run's inputs go and come from: recorded as they are given, or given by a replay
 // (the bot then only watches the run, for its rows and hash).
 struct Session {
     ReplayWriter* record = nullptr;
     const Replay* replay = nullptr;
+    FrameTimeLog* frameTimes = nullptr;  // each frame's wall time, the bot's own turn left out
 };
 
 // Plays `onlyLevel` (started in "GamePlay" as --level does), or every level from the start-up

@@ -50,6 +50,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     std::string record, replay;
     cli.add_option("--record", record, "with --autoplay: keep every input of the run in this replay file");
     cli.add_option("--replay", replay, "play back a replay file headless, to the same hash line");
+    std::string frameTimes;
+    cli.add_option("--frame-times", frameTimes, "write each frame's wall time in ms to this file, one a line");
     std::string size, vsync = "on", screenshot;
     cli.add_option("--size", size, "window size in pixels, WxH (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "fill the screen");
@@ -98,6 +100,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
             !out.scene.empty() || frames >= 0)
             return refuse("--replay goes with --headless and --data-dir only (the file says the rest)");
     }
+    if (cli.count("--frame-times") && frameTimes.empty()) return refuse("--frame-times: the name is empty");
+    if (!frameTimes.empty() && ((out.headless && !out.autoplay && replay.empty()) || !out.scenario.empty()))
+        return refuse("--frame-times goes with --autoplay, --replay or a window");
+    out.frameTimes = frameTimes;
     out.record = record;
     out.replay = replay;
     if (frames >= 0) out.frames = frames;

@@ -18,6 +18,7 @@ struct Options {
     bool autoplay = false;           // the bot plays (every level, or --level N)
     std::filesystem::path record;    // keep the run's inputs in this replay file
     std::filesystem::path replay;    // play a recorded run back, headless
+    std::filesystem::path frameTimes;  // each frame's time in ms, one a line (autoplay, replay, window)
     // The window (ignored headless).
     int width = 1280, height = 720;
     bool fullscreen = false;

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include "app/frame_times.hpp"
 #include "app/sounds.hpp"
 #include "platform/audio/mixer_output.hpp"
 #include "platform/core/log.hpp"
@@ -88,6 +89,8 @@ int runWindowed(Engine& engine, const Options& options, Window& window) {
     InputDevices& devices = engine.addService(std::make_unique<InputDevices>());
     HandControls hand;
     connectSettings(engine, window);
+    std::unique_ptr<FrameTimeLog> frameTimes;
+    if (!options.frameTimes.empty() && !(frameTimes = FrameTimeLog::open(options.frameTimes))) return 2;
     std::vector<double> times;
     if (options.frames) times.reserve(static_cast<std::size_t>(std::min(*options.frames, 1L << 20)));
     using Clock = std::chrono::steady_clock;
@@ -111,6 +114,7 @@ int runWindowed(Engine& engine, const Options& options, Window& window) {
         const double seconds = std::chrono::duration<double>(now - last).count();
         last = now;
         if (options.frames) times.push_back(seconds * 1000.0);
+        if (frameTimes) frameTimes->add(seconds * 1000.0);
         dt = std::clamp(seconds, 1e-4, 0.1);  // a stall must not fling the physics
     }
     if (options.frames) {
@@ -118,6 +122,7 @@ int runWindowed(Engine& engine, const Options& options, Window& window) {
         std::printf("window: %ld frames, mean %.2f ms, p99 %.2f ms\n", n, t.mean, t.p99);
         std::fflush(stdout);
     }
+    if (frameTimes && !frameTimes->finish()) status = 2;
     return status;
 }
 
