@@ -103,8 +103,10 @@ bool Texture::decode(std::span<const std::uint8_t> bytes) {
     if (const std::string refused = sizeRefusal(bytes); !refused.empty()) return fail(refused.c_str());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return fail(SDL_GetError());
-    // Decoded as the format whose header was checked, never as whatever else the bytes resemble.
-    SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, isPng(bytes) ? "PNG" : "JPG"));
+    // Decoded as the format whose header was checked, never as whatever else the bytes resemble:
+    // the typed loader still goes by content, and took a "JPEG" holding "<svg" to the SVG parser.
+    SurfacePtr loaded(isPng(bytes) ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
+    SDL_RWclose(rw);
     if (!loaded) return fail(IMG_GetError());
     if (!isPng(bytes) && !jpegEnds(bytes))
         log::warningf("{}: picture cut short ({} bytes, no end marker): shown as far as it goes", describe(), bytes.size());
