@@ -466,11 +466,7 @@ const std::vector<Row>& rows() {
         {"settings.json: a window width past 32 bits",
          [](World& w) { plantSettings(w, R"({"version": 1, "windowSize": [4294968576, 720]})"); }, kStart, 0,
          "settings.json is damaged (windowSize is out of range)", settingsKept},
-        {"a folder in place of settings.json",
-         [](World& w) {
-             fs::create_directories(w.data / "settings.json");
-             w.planted = "a folder";
-         },
+        {"a folder in place of settings.json", [](World& w) { fs::create_directories(w.data / "settings.json"); },
          kStart, 0, "settings.json is not a file",
          [](const World& w, const Outcome& r) {
              progressReadAndKept(w, r);
