@@ -2,6 +2,7 @@
 // might. Each row must end in its one clear line, lose nothing, and neither crash nor hang.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,11 @@ bool isProblem(const std::string& line) {
     return line.starts_with("[warning]") || line.starts_with("[error]") || line.starts_with("cellblock:");
 }
 
+// The scenario runner reports a broken script on standard output, as "line N: malformed: WHY".
+bool isMalformedReport(const std::string& line) {
+    return line.starts_with("line ") && line.find(": malformed: ") != std::string::npos;
+}
+
 // An integer as the store holds it on disk, read without the game's code; nothing when missing.
 std::optional<int> storedInt(const fs::path& db, const char* key) {
     sqlite3* h = nullptr;
@@ -83,6 +89,8 @@ struct World {
     fs::path home = root.path / "home";
     fs::path db = data / "prefs.db";
     fs::path log = data / "cellblock.log";
+    fs::path script = root.path / "script.scn";
+    std::string planted;  // the damaged bytes a row left, to find them again afterwards
 
     World() {
         const char* helper = std::getenv("CELLBLOCK_TEST_HELPER");
@@ -116,8 +124,9 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the installed copy with ARGS, its player's folders pointing into the world's home.
-Outcome runProgram(const World& w, const std::vector<std::string>& args) {
+// Runs the installed copy with ARGS, its player's folders pointing into the world's home. With
+// `fileSizeLimit` no file may grow past that many bytes: the disk is full for the program.
+Outcome runProgram(const World& w, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) {
     const fs::path outFile = w.root.path / "stdout", errFile = w.root.path / "stderr";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -127,6 +136,12 @@ Outcome runProgram(const World& w, const std::vector<std::string>& args) {
         if (out < 0 || err < 0 || none < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(none, 0) < 0) ::_exit(120);
         ::setenv("HOME", w.home.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (w.home / "share").c_str(), 1);
+        if (fileSizeLimit) {
+            // A write past the limit then fails with EFBIG, as one on a full disk fails with ENOSPC.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
+        }
         const std::string exe = (w.install / "cellblock").string();
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -156,10 +171,13 @@ Outcome runProgram(const World& w, const std::vector<std::string>& args) {
 struct Row {
     const char* input;
     std::function<void(World&)> plant;  // leaves the damaged or hostile input in the world
-    std::vector<std::string> args;      // "{data}" stands for the data folder
+    std::vector<std::string> args;      // "{data}" stands for the data folder, "{script}" for a script
     int exit;
     std::string line;  // a part of the one problem line expected; empty: none at all
     std::function<void(const World&, const Outcome&)> after;  // what must still be there
+    const char* writeProtected = nullptr;  // under the data folder ("" for itself): made read-only
+    rlim_t fileSizeLimit = 0;              // bytes a file may reach: a full disk
+    const char* secondLine = nullptr;      // a second problem, when the input causes two
 };
 
 const std::vector<std::string> kStart = {"--headless", "--frames", "20", "--data-dir", "{data}"};
@@ -184,47 +202,162 @@ void untouched(const World& w, const Outcome& r) {
     EXPECT_TRUE(r.out.empty());
 }
 
-TEST(HostileInput, EachEndsInOneClearLineAndLosesNothing) {
-    ASSERT_NE(std::getenv("CELLBLOCK_TEST_HELPER"), nullptr) << "run through ctest: it names the program to start";
-    const std::string oldLog = "[info] a line from an earlier session\n";
-    const std::vector<Row> rows = {
+constexpr const char* kSplash = "CellblockRun_UserSplash.jpg";
+constexpr rlim_t kFullDisk = 16u << 10;  // less than the store's shared-memory file needs
+
+// Bytes no reader of the game takes for its own: no text, no picture, no database.
+std::string garbage(std::size_t n) {
+    std::string b(n, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : b) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return b;
+}
+
+void sqlExec(const fs::path& db, const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(h);
+}
+
+std::optional<sqlite3_int64> sqlInt(const fs::path& db, const char* sql) {
+    sqlite3* h = nullptr;
+    std::optional<sqlite3_int64> out;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+void plantStore(World& w, const std::string& bytes) {
+    writeAll(w.db, bytes);
+    w.planted = bytes;
+}
+
+// The damaged store is kept byte for byte beside the fresh one the game started and wrote to.
+void keptAsideAndStartedFresh(const World& w, const Outcome&) {
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(w.data)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("prefs.db.damaged-") && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos)
+            kept.push_back(e.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string bytes = readAll(kept[0]);
+    EXPECT_TRUE(bytes == w.planted) << "kept " << bytes.size() << " bytes of " << w.planted.size() << ", not the same";
+    EXPECT_EQ(sqlInt(w.db, "SELECT count(*) FROM texts WHERE key = 'GameId'"), 1) << "the fresh store took no write";
+}
+
+// Bytes for a script: one long line of no text the tokenizer treats specially.
+std::string binaryScript() {
+    std::string b = "\x7f" "ELF" + garbage(4096);
+    for (char& c : b)
+        if (c == '"' || c == '(' || c == '#' || c == '\n' || c == '\r' || c == ' ' || c == '\t') c = 'x';
+    return b + "\n";
+}
+
+// The script ran on a folder of its own: the player's is as it was.
+void scriptRefused(const World& w, const Outcome&) {
+    EXPECT_TRUE(w.progressKept());
+    EXPECT_TRUE(w.nothingMovedAside());
+    EXPECT_FALSE(fs::exists(w.log));
+}
+
+void plantSettings(World& w, const std::string& text) {
+    writeAll(w.data / "settings.json", text);
+    w.planted = text;
+}
+
+// A damaged settings file is left as it was, beside the progress.
+void settingsKept(const World& w, const Outcome& r) {
+    progressReadAndKept(w, r);
+    EXPECT_EQ(readAll(w.data / "settings.json"), w.planted);
+}
+
+const std::string oldLog = "[info] a line from an earlier session\n";
+
+// docs/damaged-input.md lists these rows in this order, by their first member.
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        // ---- the command line
         {"an install folder whose name holds %", nullptr, kStart, 0, "", progressReadAndKept},
         {"--version", nullptr, {"--version"}, 0, "",
          [](const World&, const Outcome& r) {
              EXPECT_EQ(r.out, std::string("cellblock ") + CELLBLOCK_VERSION + "\n");
          }},
-        {"ads.json: 80,000 arrays nested under a type (160 KB)",
-         [](World& w) {
-             writeAll(w.assets / "ads.json", R"({"placements": {"0": {"type": )" + std::string(80000, '[') +
-                                                 std::string(80000, ']') + "}}}");
-         },
-         kStart, 0, "ads.json is damaged (larger than 65536 bytes)", progressReadAndKept},
-        {"ads.json: 20,000 arrays nested under a type (40 KB)",
-         [](World& w) {
-             writeAll(w.assets / "ads.json", R"({"placements": {"0": {"type": )" + std::string(20000, '[') +
-                                                 std::string(20000, ']') + "}}}");
-         },
-         kStart, 0, "ads.json is damaged (nested deeper than 16 levels)", progressReadAndKept},
-        {"ads.json: a type that is a list",
-         [](World& w) { writeAll(w.assets / "ads.json", R"({"placements": {"0": {"type": [["banner"]]}}})"); },
-         kStart, 0, "(placement 0: unknown ad type (an array, not a text))", progressReadAndKept},
-        {"a 12000x12000 start-up picture",
-         [](World& w) { writeAll(w.assets / "CellblockRun_UserSplash.jpg", jpegHeader(12000, 12000)); },
-         kStart, 0, "CellblockRun_UserSplash.jpg: picture of 12000x12000 pixels refused", progressReadAndKept},
         {"--dt nan", nullptr, with({"--dt", "nan"}), 2, "cellblock: --dt: nan is not a number of seconds", untouched},
         {"--dt inf", nullptr, with({"--dt", "inf"}), 2, "cellblock: --dt: Value inf not in range", untouched},
         {"--dt 0", nullptr, with({"--dt", "0"}), 2, "cellblock: --dt: Value 0 not in range", untouched},
         {"--dt -1", nullptr, with({"--dt", "-1"}), 2, "cellblock: --dt: Value -1 not in range", untouched},
-        {"--scenario \"\"", nullptr, with({"--scenario", ""}), 2, "cellblock: --scenario: the name is empty", untouched},
-        {"--scenario FOLDER", nullptr, with({"--scenario", "{data}"}), 2, "is a folder, not a script", untouched},
+        {"--level 11", nullptr, with({"--level", "11"}), 2, "cellblock: --level: Value 11 not in range", untouched},
+        {"an option the game does not have", nullptr, with({"--cheat"}), 2, "--cheat", untouched},
         {"--data-dir \"\"", nullptr, {"--headless", "--frames", "20", "--data-dir", ""}, 2,
          "cellblock: --data-dir: the name is empty", untouched},
-        {"a folder where prefs.lock goes",
+        // ---- the preference store
+        {"prefs.db: garbage bytes", [](World& w) { plantStore(w, garbage(8192)); }, kStart, 0,
+         "prefs.db is damaged (not a database)", keptAsideAndStartedFresh},
+        {"prefs.db: cut short",
          [](World& w) {
-             fs::remove(w.data / "prefs.lock");
-             fs::create_directories(w.data / "prefs.lock");
+             const std::string whole = readAll(w.db);
+             plantStore(w, whole.substr(0, whole.size() / 2 + 100));
          },
-         kStart, 0, "saved progress was read, but nothing will be saved this session", progressReadAndKept},
+         kStart, 0, "prefs.db is damaged (", keptAsideAndStartedFresh},
+        {"prefs.db: zero bytes", [](World& w) { plantStore(w, ""); }, kStart, 0, "prefs.db is damaged (empty file)",
+         keptAsideAndStartedFresh},
+        {"prefs.db: another program's table under the same name",
+         [](World& w) {
+             fs::remove(w.db);
+             sqlExec(w.db, "CREATE TABLE ints(name TEXT, amount INTEGER); INSERT INTO ints VALUES('LevelLock', 9);");
+             w.planted = readAll(w.db);
+         },
+         kStart, 0, "prefs.db is damaged (its table ints is not laid out as ours: no such column: key)", keptAsideAndStartedFresh},
+        {"prefs.db: another program's database",
+         [](World& w) {
+             fs::remove(w.db);
+             sqlExec(w.db, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 9);");
+             w.planted = readAll(w.db);
+         },
+         kStart, 0, "prefs.db is damaged (another program's database: none of its tables is ours)", keptAsideAndStartedFresh},
+        {"prefs.db: a value past 32 bits",
+         [](World& w) { sqlExec(w.db, "INSERT INTO ints VALUES('Coins', 1099511627776);"); }, kStart, 0,
+         "ignoring \"Coins\"",
+         [](const World& w, const Outcome& r) {
+             progressReadAndKept(w, r);
+             EXPECT_EQ(sqlInt(w.db, "SELECT value FROM ints WHERE key = 'Coins'"), 1099511627776) << "the odd value was lost";
+         }},
+        {"prefs.db: a 16 MiB text",
+         [](World& w) { sqlExec(w.db, "INSERT INTO texts VALUES('Notes', printf('%.*c', 16777216, 'x'));"); }, kStart, 0, "",
+         [](const World& w, const Outcome& r) {
+             progressReadAndKept(w, r);
+             EXPECT_EQ(sqlInt(w.db, "SELECT length(value) FROM texts WHERE key = 'Notes'"), 16777216);
+         }},
+        {"prefs.db: read-only file", nullptr, kStart, 0,
+         "(the file is read-only): saved progress was read, but nothing will be saved this session",
+         progressReadAndKept, "prefs.db"},
+        // Two things it stops, one line each: the log file and the store.
+        {"the data folder read-only", nullptr, kStart, 0, "nothing will be saved this session", progressReadAndKept, "", 0,
+         "this session logs to the terminal only"},
+        {"a folder in place of prefs.db",
+         [](World& w) {
+             fs::remove(w.db);
+             fs::create_directories(w.db);
+             writeAll(w.db / "keep.txt", "mine");
+         },
+         kStart, 0, "prefs.db: not a regular file",
+         [](const World& w, const Outcome&) {
+             EXPECT_EQ(readAll(w.db / "keep.txt"), "mine");
+             EXPECT_TRUE(w.nothingMovedAside());
+         }},
         {"a FIFO in place of prefs.db",
          [](World& w) {
              fs::remove(w.db);
@@ -245,13 +378,22 @@ TEST(HostileInput, EachEndsInOneClearLineAndLosesNothing) {
              EXPECT_EQ(fs::read_symlink(w.db), "/proc/self/mem");
              EXPECT_TRUE(w.nothingMovedAside());
          }},
+        {"a folder where prefs.lock goes",
+         [](World& w) {
+             fs::remove(w.data / "prefs.lock");
+             fs::create_directories(w.data / "prefs.lock");
+         },
+         kStart, 0, "saved progress was read, but nothing will be saved this session", progressReadAndKept},
+        {"a full disk", nullptr, kStart, 0, "saved progress was read, but nothing will be saved this session", progressReadAndKept, nullptr,
+         kFullDisk},
+        // ---- the log
         {"a folder at cellblock.log.1 with a full log",
-         [&](World& w) {
+         [](World& w) {
              writeAll(w.log, oldLog + std::string(3u << 20, '.') + "\n");
              fs::create_directories(w.data / "cellblock.log.1");
          },
          kStart, 0, "keeping it whole",
-         [&](const World& w, const Outcome& r) {
+         [](const World& w, const Outcome& r) {
              progressReadAndKept(w, r);
              EXPECT_TRUE(readAll(w.log).starts_with(oldLog));
              EXPECT_NE(readAll(w.log).find("ShowBigBannerTopLeft"), std::string::npos);
@@ -263,30 +405,145 @@ TEST(HostileInput, EachEndsInOneClearLineAndLosesNothing) {
              progressReadAndKept(w, r);
              EXPECT_TRUE(fs::is_fifo(w.log));
          }},
+        // ---- the start-up pictures
+        {"a missing start-up picture", [](World& w) { fs::remove(w.assets / kSplash); }, kStart, 0,
+         "CellblockRun_UserSplash.jpg: no such file", progressReadAndKept},
+        {"a start-up picture cut short",
+         [](World& w) {
+             const std::string whole = readAll(w.assets / kSplash);
+             writeAll(w.assets / kSplash, whole.substr(0, whole.size() / 3));
+         },
+         kStart, 0, "CellblockRun_UserSplash.jpg': picture cut short", progressReadAndKept},
+        {"a start-up picture that is not a picture",
+         [](World& w) { writeAll(w.assets / kSplash, "<html><body>404 Not Found</body></html>\n"); }, kStart, 0,
+         "not a PNG or JPEG picture", progressReadAndKept},
+        {"a 12000x12000 start-up picture",
+         [](World& w) { writeAll(w.assets / kSplash, jpegHeader(12000, 12000)); },
+         kStart, 0, "CellblockRun_UserSplash.jpg: picture of 12000x12000 pixels refused", progressReadAndKept},
+        {"a folder in place of a start-up picture",
+         [](World& w) {
+             fs::remove(w.assets / kSplash);
+             fs::create_directories(w.assets / kSplash);
+         },
+         kStart, 0, "CellblockRun_UserSplash.jpg: not a file", progressReadAndKept},
+        // ---- scenario scripts (the runner works in a temporary folder of its own)
+        {"--scenario \"\"", nullptr, with({"--scenario", ""}), 2, "cellblock: --scenario: the name is empty", untouched},
+        {"--scenario FOLDER", nullptr, with({"--scenario", "{data}"}), 2, "is a folder, not a script", untouched},
+        {"--scenario of a missing file", nullptr, {"--headless", "--scenario", "{script}"}, 2,
+         "cellblock: cannot read the scenario", untouched},
+        {"a scenario of binary bytes", [](World& w) { writeAll(w.script, binaryScript()); },
+         {"--headless", "--scenario", "{script}"}, 2, "line 1: malformed: unknown command", scriptRefused},
+        {"a scenario with a quote left open", [](World& w) { writeAll(w.script, "frames 1\nexpect-log \"never closed\n"); },
+         {"--headless", "--scenario", "{script}"}, 2, "line 2: malformed: a quoted text is not closed", scriptRefused},
+        {"a scenario index past 32 bits",
+         [](World& w) { writeAll(w.script, "expect GameManager_KW3#99999999999.timeCheck true\n"); },
+         {"--headless", "--scenario", "{script}"}, 2, "line 1: malformed: 99999999999 is out of range", scriptRefused},
+        // ---- the ads data file
+        {"ads.json missing", [](World& w) { fs::remove(w.assets / "ads.json"); }, kStart, 0, "ads: no settings at",
+         progressReadAndKept},
+        {"ads.json: not JSON", [](World& w) { writeAll(w.assets / "ads.json", garbage(2048)); }, kStart, 0,
+         "ads.json is damaged (not valid JSON)", progressReadAndKept},
+        {"ads.json: 80,000 arrays nested under a type (160 KB)",
+         [](World& w) {
+             writeAll(w.assets / "ads.json", R"({"placements": {"0": {"type": )" + std::string(80000, '[') +
+                                                 std::string(80000, ']') + "}}}");
+         },
+         kStart, 0, "ads.json is damaged (larger than 65536 bytes)", progressReadAndKept},
+        {"ads.json: 20,000 arrays nested under a type (40 KB)",
+         [](World& w) {
+             writeAll(w.assets / "ads.json", R"({"placements": {"0": {"type": )" + std::string(20000, '[') +
+                                                 std::string(20000, ']') + "}}}");
+         },
+         kStart, 0, "ads.json is damaged (nested deeper than 16 levels)", progressReadAndKept},
+        {"ads.json: a type that is a list",
+         [](World& w) { writeAll(w.assets / "ads.json", R"({"placements": {"0": {"type": [["banner"]]}}})"); },
+         kStart, 0, "(placement 0: unknown ad type (an array, not a text))", progressReadAndKept},
+        // ---- the settings file (read only: a headless run changes no setting)
+        {"settings.json: garbage", [](World& w) { plantSettings(w, garbage(1024)); }, kStart, 0,
+         "settings.json is damaged (", settingsKept},
+        {"settings.json: another version", [](World& w) { plantSettings(w, R"({"version": 2, "music": false})"); }, kStart,
+         0, "settings.json is damaged (version 2, this game reads 1)", settingsKept},
+        {"settings.json: a window width past 32 bits",
+         [](World& w) { plantSettings(w, R"({"version": 1, "windowSize": [4294968576, 720]})"); }, kStart, 0,
+         "settings.json is damaged (windowSize is out of range)", settingsKept},
+        {"a folder in place of settings.json", [](World& w) { fs::create_directories(w.data / "settings.json"); },
+         kStart, 0, "settings.json is not a file",
+         [](const World& w, const Outcome& r) {
+             progressReadAndKept(w, r);
+             EXPECT_TRUE(fs::is_directory(w.data / "settings.json"));
+         }},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.input);
-        World w;
-        if (row.plant) row.plant(w);
-        std::vector<std::string> args = row.args;
-        for (auto& a : args)
-            if (a == "{data}") a = w.data.string();
-        const Outcome r = runProgram(w, args);
-        ASSERT_FALSE(r.hung) << "killed after hanging";
-        EXPECT_EQ(r.exit, row.exit) << r.err;
-        std::vector<std::string> problems;
-        for (const auto& line : linesOf(r.err))
-            if (isProblem(line)) problems.push_back(line);
-        if (row.line.empty()) {
-            EXPECT_TRUE(problems.empty()) << r.err;
-        } else {
-            ASSERT_EQ(problems.size(), 1u) << r.err;
-            EXPECT_NE(problems[0].find(row.line), std::string::npos) << problems[0];
-        }
-        // The player's own folder is never touched, whatever the command line said.
-        EXPECT_TRUE(fs::is_empty(w.home));
-        if (row.after) row.after(w, r);
+    return table;
+}
+
+void walk(const Row& row) {
+    SCOPED_TRACE(row.input);
+    World w;
+    if (row.plant) row.plant(w);
+    std::vector<std::string> args = row.args;
+    for (auto& a : args) {
+        if (a == "{data}") a = w.data.string();
+        if (a == "{script}") a = w.script.string();
     }
+    std::error_code ec;
+    const fs::path guarded = row.writeProtected ? w.data / row.writeProtected : fs::path();
+    if (row.writeProtected) fs::permissions(guarded, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                            fs::perm_options::remove, ec);
+    const Outcome r = runProgram(w, args, row.fileSizeLimit);
+    if (row.writeProtected) fs::permissions(guarded, fs::perms::owner_write, fs::perm_options::add, ec);
+    ASSERT_FALSE(r.hung) << "killed after hanging";
+    EXPECT_EQ(r.exit, row.exit) << r.err;
+    std::vector<std::string> problems;
+    for (const auto& line : linesOf(r.err))
+        if (isProblem(line)) problems.push_back(line);
+    for (const auto& line : linesOf(r.out))
+        if (isMalformedReport(line)) problems.push_back(line);
+    if (row.line.empty()) {
+        EXPECT_TRUE(problems.empty()) << r.err;
+    } else {
+        ASSERT_EQ(problems.size(), row.secondLine ? 2u : 1u) << r.err << r.out;
+        EXPECT_NE(problems.back().find(row.line), std::string::npos) << problems.back();
+        if (row.secondLine) EXPECT_NE(problems[0].find(row.secondLine), std::string::npos) << problems[0];
+    }
+    // The player's own folder is never touched, whatever the command line said.
+    EXPECT_TRUE(fs::is_empty(w.home));
+    if (row.after) row.after(w, r);
+}
+
+bool canBeRefusedWrites() {
+    cbtest::TempDir dir{"cb-access"};
+    const fs::path f = dir.path / "f";
+    writeAll(f, "x");
+    fs::permissions(f, fs::perms::owner_read);
+    return ::access(f.c_str(), W_OK) != 0;
+}
+
+TEST(HostileInput, EachEndsInOneClearLineAndLosesNothing) {
+    ASSERT_NE(std::getenv("CELLBLOCK_TEST_HELPER"), nullptr) << "run through ctest: it names the program to start";
+    for (const Row& row : rows())
+        if (!row.writeProtected) walk(row);
+}
+
+// A read-only file or folder means nothing to root, who may write it anyway.
+TEST(HostileInput, ReadOnlyFilesAndFoldersEndInOneClearLine) {
+    ASSERT_NE(std::getenv("CELLBLOCK_TEST_HELPER"), nullptr) << "run through ctest: it names the program to start";
+    if (!canBeRefusedWrites()) GTEST_SKIP() << "running as root: read-only files and folders can be written anyway";
+    for (const Row& row : rows())
+        if (row.writeProtected) walk(row);
+}
+
+// Each row of the docs' tables names the test row that walks it, in the same order.
+TEST(HostileInput, TheDocsListEveryRowInTheTable) {
+    std::ifstream in(fs::path(CELLBLOCK_SOURCE_ASSETS).parent_path() / "docs" / "damaged-input.md");
+    ASSERT_TRUE(in);
+    std::vector<std::string> documented, walked;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.starts_with("| ") || !l.ends_with("` |")) continue;
+        const std::size_t open = l.rfind("| `");
+        documented.push_back(l.substr(open + 3, l.size() - open - 6));
+    }
+    for (const Row& row : rows()) walked.push_back(row.input);
+    EXPECT_EQ(documented, walked);
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ TEST_F(SettingsTest, DamagedOrForeignFilesGiveTheDefaultsAndOneWarning) {
         "{\"version\": 1, \"music\": 1}",                              // a number for a flag
         "{\"version\": 1, \"windowSize\": [10, 10]}",                  // too small
         "{\"version\": 1, \"windowSize\": [1280]}",                    // half a size
+        "{\"version\": 4294967297}",                                   // 1 only once cut to 32 bits
+        "{\"version\": 1, \"windowSize\": [4294968576, 720]}",         // 1280 only once cut to 32 bits
         "\x89PNG\r\n\x1a\n",                                           // some other file
     };
     for (const char* text : cases) {

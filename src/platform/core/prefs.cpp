@@ -130,6 +130,33 @@ Check quickCheck(sqlite3* db) {
     return {};
 }
 
+// Checked before anything is written, so a file that is not our store is moved aside unchanged.
+// Tables but none of ours: another program's database under our name. One of ours without our
+// columns: another program's table, or a layout this game cannot read.
+Check ownTables(sqlite3* db) {
+    Stmt st;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT count(*), count(CASE WHEN name IN ('ints', 'texts') THEN 1 END) FROM sqlite_schema WHERE type = 'table'",
+        -1, &st.s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) return fromSqlite(db, rc, "reading its tables");
+    if (sqlite3_column_int(st.s, 0) > 0 && sqlite3_column_int(st.s, 1) == 0)
+        return {Verdict::Damaged, "another program's database: none of its tables is ours"};
+    for (const char* table : {"ints", "texts"}) {
+        Stmt has;
+        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1, &has.s, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_text(has.s, 1, table, -1, SQLITE_STATIC);
+        if (rc == SQLITE_OK) rc = sqlite3_step(has.s);
+        if (rc == SQLITE_DONE) continue;
+        if (rc != SQLITE_ROW) return fromSqlite(db, rc, "reading its tables");
+        Stmt columns;
+        rc = sqlite3_prepare_v2(db, fmt::format("SELECT key, value FROM {} LIMIT 0", table).c_str(), -1, &columns.s, nullptr);
+        if (rc != SQLITE_OK)
+            return {Verdict::Damaged, fmt::format("its table {} is not laid out as ours: {}", table, sqlite3_errmsg(db)), rc};
+    }
+    return {};
+}
+
 void syncDir(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -306,7 +333,11 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
         if (rc != SQLITE_OK) return fromSqlite(p->db_, rc, "open");
         sqlite3_busy_timeout(p->db_, 2000);
         Check c = quickCheck(p->db_);
+        if (c.verdict == Verdict::Ok) c = ownTables(p->db_);
         if (c.verdict != Verdict::Ok) return c;
+        // SQLite opens a write-protected file read-only without a word, and the trial write below
+        // takes only a lock: without this, every write would fail on its own.
+        if (sqlite3_db_readonly(p->db_, "main") == 1) return {Verdict::Failed, "the file is read-only", SQLITE_READONLY};
         rc = sqlite3_exec(p->db_, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, kSchema, nullptr, nullptr, nullptr);
@@ -363,7 +394,11 @@ void Prefs::openReadOnly(std::string_view why) {
     };
     Check c = checkHeader(file_);
     if (c.verdict == Verdict::Ok) c = openWith(file_.string(), SQLITE_OPEN_READONLY);
-    if ((c.code & 0xff) == SQLITE_CANTOPEN || (c.code & 0xff) == SQLITE_READONLY) {
+    std::error_code ec;
+    // A full disk fails the same way, on growing the -shm file; reading needs no space.
+    const bool walEmpty = fs::file_size(withSuffix(file_, "-wal"), ec) == 0 || ec;
+    if ((c.code & 0xff) == SQLITE_CANTOPEN || (c.code & 0xff) == SQLITE_READONLY ||
+        ((c.code & 0xff) == SQLITE_IOERR && walEmpty)) {
         // A WAL store read without write access to its folder cannot make its -shm file; with no
         // -wal beside it the main file holds everything, and reading it as unchanging is exact.
         dropStore();

@@ -34,6 +34,15 @@ bool isPng(std::span<const std::uint8_t> b) {
 
 bool isJpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
 
+// The decoder pads a JPEG cut short with grey and says nothing. Inside the coded data 0xff is
+// always followed by 0x00 or a restart marker, so an end marker near the end means a whole file.
+bool jpegEnds(std::span<const std::uint8_t> b) {
+    const std::size_t from = b.size() > 4096 ? b.size() - 4096 : 0;
+    for (std::size_t k = b.size(); k-- > from + 1;)
+        if (b[k - 1] == 0xff && b[k] == 0xd9) return true;
+    return false;
+}
+
 // The first chunk of a PNG is IHDR: width, then height.
 std::optional<PictureSize> pngSize(std::span<const std::uint8_t> b) {
     if (b.size() < 24 || b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R') return std::nullopt;
@@ -94,9 +103,13 @@ bool Texture::decode(std::span<const std::uint8_t> bytes) {
     if (const std::string refused = sizeRefusal(bytes); !refused.empty()) return fail(refused.c_str());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return fail(SDL_GetError());
-    // Decoded as the format whose header was checked, never as whatever else the bytes resemble.
-    SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, isPng(bytes) ? "PNG" : "JPG"));
+    // Decoded as the format whose header was checked, never as whatever else the bytes resemble:
+    // the typed loader still goes by content, and took a "JPEG" holding "<svg" to the SVG parser.
+    SurfacePtr loaded(isPng(bytes) ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
+    SDL_RWclose(rw);
     if (!loaded) return fail(IMG_GetError());
+    if (!isPng(bytes) && !jpegEnds(bytes))
+        log::warningf("{}: picture cut short ({} bytes, no end marker): shown as far as it goes", describe(), bytes.size());
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return fail(SDL_GetError());
     const int w = rgba->w, h = rgba->h;

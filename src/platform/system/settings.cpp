@@ -1,6 +1,7 @@
 #include "platform/system/settings.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +22,8 @@ SettingsValues parse(const std::string& text) {
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     if (!j.contains("version") || !j["version"].is_number_integer())
         throw std::runtime_error("no version");
-    if (j["version"].get<int>() != SettingsValues::kVersion)
+    // Read wide: a narrower read would wrap 4294967297 round to 1.
+    if (j["version"].get<std::int64_t>() != SettingsValues::kVersion)
         throw std::runtime_error("version " + j["version"].dump() + ", this game reads " + std::to_string(SettingsValues::kVersion));
     SettingsValues v;
     auto number = [&](const char* key, float& out) {
@@ -45,9 +47,9 @@ SettingsValues parse(const std::string& text) {
         const auto& s = j["windowSize"];
         if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer())
             throw std::runtime_error("windowSize is not [width, height]");
-        const int w = s[0].get<int>(), h = s[1].get<int>();
+        const auto w = s[0].get<std::int64_t>(), h = s[1].get<std::int64_t>();
         if (w < 320 || h < 240 || w > 16384 || h > 16384) throw std::runtime_error("windowSize is out of range");
-        v.windowSize = {w, h};
+        v.windowSize = {static_cast<int>(w), static_cast<int>(h)};
     }
     return v;
 }
