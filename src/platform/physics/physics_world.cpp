@@ -60,7 +60,10 @@ PhysicsWorld::Impl::Impl(PhysicsSettings s) : settings(s) {
     current.reserve(256);
     ended.reserve(64);
     began.reserve(64);
-    // A story hand-over removes a handful at once; kept until the next step.
+    // A story hand-over brings in or removes a handful at once, mid-level.
+    colliders.reserve(1024);
+    bodies.reserve(512);
+    vehicles.reserve(16);
     deadColliders.reserve(64);
     deadBodies.reserve(64);
 }
