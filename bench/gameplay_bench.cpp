@@ -1,8 +1,10 @@
 // A started level of the game: its whole frame against the physics step of the same world inside
 // that frame, timed in one run (one fixed step a frame), and the heap allocations a frame makes
-// once the level has run its first second (the goal is zero; a new pair of touching bodies or a
-// story hand-over that rebuilds a body still allocates inside Bullet). Then a headless start of the game
-// from its command line to the end of its first frame, on a fresh and on a used data folder.
+// once the level has run its first second, for every level (the goal is zero; a new pair with a
+// compound body, a story hand-over that brings a body into the world or a hull that becomes a car
+// still allocates inside Bullet). Then a headless start of the game from its command line to the
+// end of its first frame, on a fresh and on a used data folder, in this process (start_bench
+// times the program itself, loading included).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,7 +76,9 @@ void BM_GamePlayFrameAgainstPhysicsStep(benchmark::State& state) {
     constexpr int kCounted = 1500;
     const long long before = cbbench::allocationCount();
     level.frames(kCounted);
-    state.counters["allocs_per_frame"] = static_cast<double>(cbbench::allocationCount() - before) / kCounted;
+    const auto allocations = static_cast<double>(cbbench::allocationCount() - before);
+    state.counters["allocs"] = allocations;
+    state.counters["allocs_per_frame"] = allocations / kCounted;
     level.timed->spent = {};
     Clock::duration total{};
     long long frames = 0;
@@ -90,8 +94,8 @@ void BM_GamePlayFrameAgainstPhysicsStep(benchmark::State& state) {
     state.counters["physics_us"] = stepUs;
     state.counters["ratio"] = frameUs / stepUs;
 }
-// Jeep, submarine, truck and helicopter levels; each timed run is another 30 s of play.
-BENCHMARK(BM_GamePlayFrameAgainstPhysicsStep)->Arg(1)->Arg(3)->Arg(5)->Arg(8)->Iterations(1500)->Unit(benchmark::kMicrosecond);
+// Every level; each timed run is another 30 s of play.
+BENCHMARK(BM_GamePlayFrameAgainstPhysicsStep)->DenseRange(1, 10)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
 // The program as started from its command line, to the end of its first frame and its exit.
 void BM_HeadlessStartToFirstFrame(benchmark::State& state) {

@@ -6,10 +6,8 @@
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
-#include "app/sounds.hpp"
-#include "platform/audio/mixer_output.hpp"
+#include "app/window_module.hpp"
 #include "levelflow/progress_keys.hpp"
-#include "app/window_runner.hpp"
 #include "platform/system/file_request.hpp"
 
 namespace cb::app {
@@ -58,11 +56,15 @@ int run(int argc, char** argv) {
     if (!options.vsyncGiven) shown.vsync = settings.vsync;
 
     // The window first: with no display the run stops here, before it takes the data folder.
-    std::unique_ptr<Window> window;
+    std::unique_ptr<WindowSide> window;
     if (!options.headless) {
         std::string error;
-        window = openGameWindow(shown, error);
+        window = loadWindowSide(error);
         if (!window) {
+            std::fprintf(stderr, "cellblock: cannot load the window module (%s); use --headless to run without one\n", error.c_str());
+            return 1;
+        }
+        if (!window->openWindow(shown, error)) {
             std::fprintf(stderr, "cellblock: cannot open a window (%s); use --headless to run without one\n", error.c_str());
             return 1;
         }
@@ -84,7 +86,7 @@ int run(int argc, char** argv) {
 
     ServiceOptions services;
     services.settings = settings;
-    if (window) services.audio = openSound(settings);
+    if (window) services.audio = window->openSound(settings);
     auto engine = createGame(config, std::move(services));
     engine->setPrefs(std::move(prefs));
     if (options.level) {
@@ -100,7 +102,7 @@ int run(int argc, char** argv) {
         engine->loadScene(0);
     }
     engine->applySceneSwitch();
-    return window ? runWindowed(*engine, options, *window) : runFrames(*engine, options);
+    return window ? window->run(*engine, options) : runFrames(*engine, options);
 }
 
 }  // namespace cb::app

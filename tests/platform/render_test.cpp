@@ -1,5 +1,7 @@
 // Textures decoded from picture bytes, materials' slots and keywords, cameras.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -67,6 +69,58 @@ TEST_F(TextureTest, DecodesPngPixelsExactly) {
     EXPECT_EQ(tex.height(), 2);
     EXPECT_EQ(tex.pixels(), (Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
                                    10, 20, 30, 128, 255, 255, 255, 0, 0, 0, 0, 255}));
+}
+
+// What SDL2_image makes of the bytes, as RGBA rows: the decoder the game used before its own.
+Bytes sdlDecoded(const Bytes& b) {
+    SDL_RWops* rw = SDL_RWFromConstMem(b.data(), static_cast<int>(b.size()));
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    Bytes out;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        out.insert(out.end(), row, row + rgba->w * 4);
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+    return out;
+}
+
+// A 5x3 picture of 4 palette colours, one of them see-through, saved as a paletted PNG.
+Bytes palettedPng() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 8, SDL_PIXELFORMAT_INDEX8);
+    const SDL_Color colours[4] = {{200, 10, 10, 255}, {10, 200, 10, 255}, {10, 10, 200, 255}, {90, 90, 90, 255}};
+    SDL_SetPaletteColors(s->format->palette, colours, 0, 4);
+    SDL_SetColorKey(s, SDL_TRUE, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) static_cast<std::uint8_t*>(s->pixels)[y * s->pitch + x] = static_cast<std::uint8_t>((x + y) % 4);
+    Bytes buf(64 * 1024);
+    SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
+    EXPECT_EQ(IMG_SavePNG_RW(s, rw, 0), 0) << IMG_GetError();
+    buf.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return buf;
+}
+
+TEST_F(TextureTest, DecodesEveryPictureToWhatSdlImageDecodes) {
+    std::vector<std::pair<std::string, Bytes>> pictures = {
+        {"rgba png", encode(false)}, {"jpeg", encode(true)}, {"paletted png with a see-through colour", palettedPng()}};
+    for (const auto& e : std::filesystem::directory_iterator(CELLBLOCK_SOURCE_ASSETS))
+        if (e.path().extension() == ".jpg") {
+            std::ifstream in(e.path(), std::ios::binary);
+            pictures.emplace_back(e.path().filename().string(), Bytes(std::istreambuf_iterator<char>(in), {}));
+        }
+    ASSERT_GE(pictures.size(), 4u) << "the shipped pictures are missing";
+    for (const auto& [what, bytes] : pictures) {
+        SCOPED_TRACE(what);
+        cb::Texture tex("Picture");
+        ASSERT_TRUE(tex.decode(bytes));
+        const Bytes expected = sdlDecoded(bytes);
+        ASSERT_EQ(tex.pixels().size(), expected.size());
+        EXPECT_TRUE(tex.pixels() == expected) << "decoded pixels differ";
+    }
 }
 
 TEST_F(TextureTest, DecodesJpeg) {

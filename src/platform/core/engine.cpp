@@ -37,6 +37,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), prefs_(Prefs::
         list.snapshot.reserve(1024);
         list.runs.reserve(1024);
     }
+    // A level asks for a few dozen at most; their first ones must not allocate mid-level.
+    calls_.reserve(256);
+    dueCalls_.reserve(256);
 }
 
 Engine::~Engine() {

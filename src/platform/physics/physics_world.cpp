@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -14,11 +15,57 @@
 
 namespace cb {
 
+namespace {
+
+// Room made when Bullet's world is built, so a level's first overlaps and contacts find it there
+// instead of growing Bullet's arrays in the middle of play. Capacity only: nothing simulated
+// depends on it, so runs repeat exactly as before.
+constexpr int kPairRoom = 2048;
+constexpr int kManifoldRoom = 512;
+constexpr int kSolverBodyRoom = 256;
+constexpr int kContactRoom = 1024;
+
+struct RoomyDispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void makeRoom() { m_manifoldsPtr.reserve(kManifoldRoom); }
+};
+
+struct RoomySolver final : btSequentialImpulseConstraintSolver {
+    void makeRoom() {
+        m_tmpSolverBodyPool.reserve(kSolverBodyRoom);
+        m_tmpSolverContactConstraintPool.reserve(kContactRoom);
+        m_tmpSolverContactFrictionConstraintPool.reserve(kContactRoom * 2);
+        m_orderTmpConstraintPool.reserve(kContactRoom);
+        m_orderFrictionConstraintPool.reserve(kContactRoom * 2);
+    }
+};
+
+// The pair cache only grows as pairs are added: a chain of stand-in proxies is paired and
+// unpaired once, which leaves its array and hash tables at their size and the cache empty.
+void makePairRoom(btOverlappingPairCache& cache, btDispatcher& dispatcher) {
+    std::vector<btBroadphaseProxy> proxies(kPairRoom + 1);
+    for (int k = 0; k <= kPairRoom; ++k) {
+        proxies[k].m_clientObject = nullptr;
+        proxies[k].m_collisionFilterGroup = proxies[k].m_collisionFilterMask = -1;
+        proxies[k].m_uniqueId = k + 1;
+    }
+    for (int k = 0; k < kPairRoom; ++k) cache.addOverlappingPair(&proxies[k], &proxies[k + 1]);
+    for (int k = 0; k < kPairRoom; ++k) cache.removeOverlappingPair(&proxies[k], &proxies[k + 1], &dispatcher);
+}
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl(PhysicsSettings s) : settings(s) {
     previous.reserve(256);
     current.reserve(256);
     ended.reserve(64);
     began.reserve(64);
+    // A story hand-over brings in or removes a handful at once, mid-level.
+    colliders.reserve(1024);
+    bodies.reserve(512);
+    vehicles.reserve(16);
+    deadColliders.reserve(64);
+    deadBodies.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() { clearAll(); }
@@ -26,9 +73,14 @@ PhysicsWorld::Impl::~Impl() { clearAll(); }
 void PhysicsWorld::Impl::ensureWorld() {
     if (world) return;
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    auto roomyDispatcher = std::make_unique<RoomyDispatcher>(config.get());
+    roomyDispatcher->makeRoom();
+    dispatcher = std::move(roomyDispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    makePairRoom(*broadphase->getOverlappingPairCache(), *dispatcher);
+    auto roomySolver = std::make_unique<RoomySolver>();
+    roomySolver->makeRoom();
+    solver = std::move(roomySolver);
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(toBt(settings.gravity));
 }

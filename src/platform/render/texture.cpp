@@ -4,8 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <png.h>
 
 #include <fmt/format.h>
 
@@ -15,11 +18,6 @@ namespace cb {
 
 namespace {
 std::uint8_t toByte(float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 std::uint32_t bigEndian(std::span<const std::uint8_t> b, std::size_t at, int n) {
     std::uint32_t v = 0;
@@ -74,6 +72,124 @@ std::optional<PictureSize> jpegSize(std::span<const std::uint8_t> b) {
     }
     return std::nullopt;
 }
+
+// What a decoder made: RGBA rows from the top, or why it could not.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    char error[JMSG_LENGTH_MAX > 200 ? JMSG_LENGTH_MAX : 200] = "";
+};
+
+// libpng and libjpeg report a fatal error by a long jump back into the decoder below. Only plain
+// data lives across the jump there; the output vector belongs to the caller's frame.
+struct PngReader {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+    Decoded* out = nullptr;
+};
+
+void pngRead(png_structp png, png_bytep data, png_size_t n) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (n > r->bytes.size() - r->at) png_error(png, "the picture ends early");
+    std::copy_n(r->bytes.begin() + static_cast<std::ptrdiff_t>(r->at), n, data);
+    r->at += n;
+}
+
+void pngError(png_structp png, png_const_charp message) {
+    auto* r = static_cast<PngReader*>(png_get_error_ptr(png));
+    std::snprintf(r->out->error, sizeof r->out->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}  // a recoverable flaw decodes on, quietly
+
+// Every PNG kind as 8-bit RGBA: palettes and low-bit greys expanded, transparency as alpha, 16-bit
+// samples cut to their high byte, a missing alpha opaque, gamma left as stored.
+bool decodePng(std::span<const std::uint8_t> bytes, Decoded& out) {
+    PngReader reader{bytes, 0, &out};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, pngError, pngWarning);
+    if (!png) return std::snprintf(out.error, sizeof out.error, "out of memory"), false;
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        if (!info) std::snprintf(out.error, sizeof out.error, "out of memory");
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, pngRead);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const int type = png_get_color_type(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) png_error(png, "unexpected row layout");
+    out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.rgba.data() + static_cast<std::size_t>(y) * w * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    return true;
+}
+
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    Decoded* out;
+};
+
+void jpegError(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->out->error);
+    std::longjmp(e->jump, 1);
+}
+
+void jpegMessage(j_common_ptr) {}  // libjpeg's own warnings stay quiet; decode() says when a picture is cut short
+
+// JPEG straight into RGBA rows (libjpeg-turbo writes the opaque alpha); CMYK pictures (stored
+// inverted, as Adobe writes them) made RGB in place.
+bool decodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out) {
+    jpeg_decompress_struct cinfo;
+    JpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = jpegError;
+    errors.base.output_message = jpegMessage;
+    errors.out = &out;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t w = cinfo.output_width, h = cinfo.output_height;
+    out.rgba.resize(w * h * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        std::uint8_t* dst = out.rgba.data() + std::size_t{cinfo.output_scanline} * w * 4;
+        JSAMPROW line = dst;
+        jpeg_read_scanlines(&cinfo, &line, 1);
+        if (!cmyk) continue;
+        for (std::size_t x = 0; x < w; ++x, dst += 4) {
+            const unsigned k = dst[3];
+            for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>(dst[c] * k / 255);
+            dst[3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    return true;
+}
 }  // namespace
 
 std::optional<PictureSize> Texture::headerSize(std::span<const std::uint8_t> bytes) {
@@ -99,30 +215,19 @@ bool Texture::decode(std::span<const std::uint8_t> bytes) {
     };
     if (bytes.empty()) return fail("no data");
     if (!isPng(bytes) && !isJpeg(bytes)) return fail("not a PNG or JPEG picture");
-    if (!headerSize(bytes)) return fail("no picture size in its header");
+    const auto size = headerSize(bytes);
+    if (!size) return fail("no picture size in its header");
     if (const std::string refused = sizeRefusal(bytes); !refused.empty()) return fail(refused.c_str());
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return fail(SDL_GetError());
-    // Decoded as the format whose header was checked, never as whatever else the bytes resemble:
-    // the typed loader still goes by content, and took a "JPEG" holding "<svg" to the SVG parser.
-    SurfacePtr loaded(isPng(bytes) ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
-    SDL_RWclose(rw);
-    if (!loaded) return fail(IMG_GetError());
+    // Decoded as the format whose header was checked, never as whatever else the bytes resemble.
+    Decoded out;
+    const bool ok = isPng(bytes) ? decodePng(bytes, out) : decodeJpeg(bytes, out);
+    if (!ok) return fail(out.error);
+    if (out.width != size->width || out.height != size->height) return fail("the picture's size is not its header's");
     if (!isPng(bytes) && !jpegEnds(bytes))
         log::warningf("{}: picture cut short ({} bytes, no end marker): shown as far as it goes", describe(), bytes.size());
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) return fail(SDL_GetError());
-    const int w = rgba->w, h = rgba->h;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
-    if (SDL_MUSTLOCK(rgba.get())) SDL_LockSurface(rgba.get());
-    const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(src + static_cast<std::size_t>(y) * rgba->pitch, static_cast<std::size_t>(w) * 4,
-                    out.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
-    if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
-    width_ = w;
-    height_ = h;
-    pixels_ = std::move(out);
+    width_ = out.width;
+    height_ = out.height;
+    pixels_ = std::move(out.rgba);
     ++revision_;
     return true;
 }
