@@ -710,7 +710,7 @@ void RunWatch::afterFrame(std::uint64_t frame) {
 
 AutoplayReport RunWatch::finish(std::uint64_t frames) {
     Impl& w = *impl_;
-    if (w.open && w.manager.get()) w.end("ended", frames);
+    if (w.open) w.end(w.manager.get() ? "ended" : "left", frames);
     // Where the run stopped counts too, so a run that ends mid-level or on the menu has a hash
     // that says where.
     const std::string scene = w.engine.activeSceneName();

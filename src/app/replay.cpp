@@ -307,6 +307,9 @@ std::string parseReplay(std::istream& in, Replay& out) {
             return bad("unknown input \"" + std::string(what) + "\"");
         }
         if (out.inputs.empty() && input.kind != ReplayInput::Kind::Dt) return bad("the first input is the frame's duration (dt)");
+        // The bot has no keys and drags nothing: such lines belong to a player's run.
+        if (!out.byHand && (input.kind == ReplayInput::Kind::Keys || input.kind == ReplayInput::Kind::Move))
+            return bad(std::string(what) + " lines come only in a run played by hand");
         out.inputs.push_back(std::move(input));
     }
     if (n == 0) return "line 1: the file is empty";

@@ -50,6 +50,7 @@ rows=(
   "5|NAME=VALUE|$hand2"$'5 keys jump=1\n'"$end"
   "5|twice|$hand2"$'5 keys brake=1 brake=0\n'"$end"
   "5|X Y|$hand2"$'5 move 10 Joy\n'"$end"
+  "5|played by hand|cellblock-replay 2"$'\nstart level 1\nplayed by bot\n0 dt 0.0166\n5 keys brake=1\n'"$end"
 )
 for r in "${rows[@]}"; do
   want=${r%%|*}; rest=${r#*|}; word=${rest%%|*}; file=${rest#*|}
