@@ -361,6 +361,8 @@ void ReplayWriter::keys(std::uint64_t frame, const Controls& c) {
     lastKeys_ = std::move(text);
 }
 
+void ReplayWriter::flush() { out_.flush(); }
+
 void ReplayWriter::finish(std::uint64_t frames) { out_ << frames << " end\n" << std::flush; }
 
 }  // namespace cb::app

@@ -71,6 +71,7 @@ public:
     // Written when the held state changes or a press is waiting, so a file stays small.
     void keys(std::uint64_t frame, const Controls& c);
     void finish(std::uint64_t frames);
+    void flush();
 
 private:
     std::ostream& out_;

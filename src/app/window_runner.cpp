@@ -122,6 +122,7 @@ int runWindowed(Engine& engine, const Options& options, Window& window, const Wi
             // Background reads land at a frame's end, as headless, so the replay sees them then.
             FileRequest::settleAll();
             watch->afterFrame(frame);
+            record->flush();  // a run that dies keeps what it recorded
         }
         ++n;
         if (options.frames && n == *options.frames && !options.screenshot.empty()) {
