@@ -12,11 +12,13 @@
 
 #include "app/game.hpp"
 #include "app/frame_times.hpp"
+#include "app/hand_controls.hpp"
 #include "app/headless_session.hpp"
 #include "app/replay.hpp"
 #include "app/scenario_path.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/packages/pointer_input.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/system/file_request.hpp"
 #include "platform/ui/button.hpp"
@@ -50,6 +52,27 @@ struct Hash {
     void i(std::int64_t v) { bytes(&v, sizeof v); }
 };
 
+// Every body's pose (creation order) and the progress keys.
+void hashState(Hash& hash, Engine& engine) {
+    engine.forEachObject([&](SceneObject& o) {
+        if (o.markedForDestroy() || !o.getComponent<RigidBody>()) return;
+        const glm::vec3 p = o.transform().position();
+        const glm::quat q = o.transform().rotation();
+        for (float v : {p.x, p.y, p.z, q.w, q.x, q.y, q.z}) hash.f(v);
+    });
+    Prefs& prefs = engine.prefs();
+    for (std::string_view key : {progress::kCurrentLevel, progress::kCurrentModeSelection, progress::kLevelLock,
+                                 progress::kModeSelection, progress::kFromGameplay})
+        hash.i(prefs.getInt(key));
+}
+
+std::string levelRow(const LevelResult& r) {
+    char line[160];
+    std::snprintf(line, sizeof line, "level %2d  mode %d  %-5s  %8.2f s  %7llu frames", r.level, r.mode,
+                  r.outcome.c_str(), r.gameSeconds, static_cast<unsigned long long>(r.frames));
+    return line;
+}
+
 double wrapAngle(double a) {
     while (a > kPi) a -= 2 * kPi;
     while (a < -kPi) a += 2 * kPi;
@@ -61,6 +84,7 @@ double wrapAngle(double a) {
 class World {
 public:
     explicit World(Engine& e) : engine_(e) {}
+    Engine& engine() const { return engine_; }
 
     std::optional<Value> read(const std::string& text) {
         Node n;
@@ -541,10 +565,7 @@ private:
         r.secondsLeft = world_.number("TimeController.timeToCompleteLevel");
         hashLevelEnd(r);
         report_.gameSeconds += r.gameSeconds;
-        char line[160];
-        std::snprintf(line, sizeof line, "level %2d  mode %d  %-5s  %8.2f s  %7llu frames", r.level, r.mode,
-                      r.outcome.c_str(), r.gameSeconds, static_cast<unsigned long long>(r.frames));
-        out_ << line << "\n" << std::flush;
+        out_ << levelRow(r) << "\n" << std::flush;
         report_.levels.push_back(r);
         lastOutcome_ = outcome;
         inLevel_ = false;
@@ -564,17 +585,7 @@ private:
     void hashLevelEnd(const LevelResult& r) {
         hash_.i(r.level);
         hash_.bytes(r.outcome.data(), r.outcome.size());
-        engine_.forEachObject([&](SceneObject& o) {
-            if (o.markedForDestroy() || !o.getComponent<RigidBody>()) return;
-            const glm::vec3 p = o.transform().position();
-            const glm::quat q = o.transform().rotation();
-            for (float v : {p.x, p.y, p.z, q.w, q.x, q.y, q.z}) hash_.f(v);
-        });
-        Prefs& prefs = engine_.prefs();
-        for (std::string_view key : {progress::kCurrentLevel, progress::kCurrentModeSelection,
-                                     progress::kLevelLock, progress::kModeSelection,
-                                     progress::kFromGameplay})
-            hash_.i(prefs.getInt(key));
+        hashState(hash_, engine_);
     }
 
     Engine& engine_;
@@ -596,7 +607,196 @@ private:
     std::size_t next_ = 0;
 };
 
+// Objects a replay's pointer lines name: the press's target is the shown one under its point
+// (names can repeat across panels), and later moves and the release go to what it pressed.
+class PointerTargets {
+public:
+    explicit PointerTargets(World& w) : w_(w) {}
+    SceneObject* pressed(const std::string& name, glm::vec2 at) {
+        SceneObject* pick = nullptr;
+        w_.engine().forEachObject([&](SceneObject& o) {
+            if (o.markedForDestroy() || !o.activeInHierarchy() || o.name() != name) return;
+            const auto* rect = o.getComponent<RectTransform>();
+            const bool under = rect && rect->canvasRect().contains(at);
+            if (!pick || (under && !pickUnder_)) {
+                pick = &o;
+                pickUnder_ = under;
+            }
+        });
+        pickUnder_ = false;
+        if (pick) held_[name] = Handle<SceneObject>(pick);
+        return pick;
+    }
+    SceneObject* held(const std::string& name) {
+        auto it = held_.find(name);
+        if (it != held_.end() && it->second.get()) return it->second.get();
+        return w_.named(name, true);
+    }
+
+private:
+    World& w_;
+    std::map<std::string, Handle<SceneObject>> held_;
+    bool pickUnder_ = false;
+};
+
 }  // namespace
+
+// ---- A player's run: watched for its rows and hash, live in the window or replayed ----
+
+struct RunWatch::Impl {
+    Impl(Engine& e, std::ostream& o) : engine(e), out(o) {}
+    Engine& engine;
+    std::ostream& out;
+    AutoplayReport report;
+    Hash hash;
+    Handle<Component> manager;  // the level being watched; empty once its scene is gone
+    bool open = false;          // it has not ended yet
+    LevelResult now;
+    double startTime = 0.0;
+    std::uint64_t startFrame = 0;
+
+    std::map<std::string, std::optional<scenario::Path>> paths;
+
+    // The manager's panel shown, read through the same paths the bot and scenarios use.
+    bool panel(const std::string& field) {
+        Component* m = manager.get();
+        if (!m) return false;
+        auto [it, added] = paths.try_emplace(field);
+        std::string error;
+        if (added) it->second = scenario::parsePath("GameManager_KW3." + field + ".activeInHierarchy", error);
+        Node n;
+        if (!it->second || !scenario::resolveFrom(*m, *it->second, n).empty()) return false;
+        const Value v = n.kind == Node::Kind::Value ? n.value : n.asValue();
+        return v.kind == ValueKind::Bool && v.b;
+    }
+    void end(const char* outcome, std::uint64_t frame) {
+        now.outcome = outcome;
+        now.gameSeconds = engine.clock().time - startTime;
+        now.frames = frame - startFrame;
+        hash.i(now.level);
+        hash.bytes(now.outcome.data(), now.outcome.size());
+        hashState(hash, engine);
+        report.gameSeconds += now.gameSeconds;
+        report.levels.push_back(now);
+        out << levelRow(now) << "\n" << std::flush;
+        open = false;
+    }
+};
+
+RunWatch::RunWatch(Engine& engine, std::ostream& out) : impl_(std::make_unique<Impl>(engine, out)) {}
+RunWatch::~RunWatch() = default;
+
+void RunWatch::afterFrame(std::uint64_t frame) {
+    Impl& w = *impl_;
+    const std::uint64_t done = frame + 1;
+    if (w.manager.get() == nullptr) {
+        // Its scene went (home, a restart, the next level) before the level ended.
+        if (w.open) w.end("left", done);
+        w.manager = {};
+        if (w.engine.activeSceneName() != "GamePlay") return;
+        const TypeInfo* type = TypeInfo::byName("GameManager_KW3");
+        auto all = type ? w.engine.findComponents(*type) : std::vector<Component*>{};
+        if (all.empty()) return;
+        w.manager = *std::min_element(all.begin(), all.end(), [](const Component* a, const Component* b) {
+            return a->creationSeq() < b->creationSeq();
+        });
+        w.open = true;
+        w.now = LevelResult{};
+        w.now.level = w.engine.prefs().getInt(progress::kCurrentLevel);
+        w.now.mode = w.engine.prefs().getInt(progress::kCurrentModeSelection);
+        w.startTime = w.engine.clock().time;
+        w.startFrame = frame;
+    }
+    if (!w.open) return;
+    if (w.panel("successPannel")) w.end("won", done);
+    else if (w.panel("failPannel")) w.end("lost", done);
+}
+
+AutoplayReport RunWatch::finish(std::uint64_t frames) {
+    Impl& w = *impl_;
+    if (w.open) w.end(w.manager.get() ? "ended" : "left", frames);
+    // Where the run stopped counts too, so a run that ends mid-level or on the menu has a hash
+    // that says where.
+    const std::string scene = w.engine.activeSceneName();
+    w.hash.i(static_cast<std::int64_t>(frames));
+    w.hash.bytes(scene.data(), scene.size());
+    hashState(w.hash, w.engine);
+    w.report.asked = static_cast<int>(w.report.levels.size());
+    w.report.runFrames = frames;
+    w.report.hash = w.hash.h;
+    return w.report;
+}
+
+std::string playedLine(const AutoplayReport& report) {
+    char line[160];
+    std::snprintf(line, sizeof line, "run: %d of %d levels won, %.2f game seconds, %llu frames, hash %016llx",
+                  report.won(), report.asked, report.gameSeconds, static_cast<unsigned long long>(report.runFrames),
+                  static_cast<unsigned long long>(report.hash));
+    return line;
+}
+
+AutoplayReport replayHandRun(Engine& engine, const Replay& replay, std::ostream& out) {
+    if (replay.level) {
+        progress::chooseLevel(engine.prefs(), *replay.level);
+        engine.loadScene("GamePlay");
+    } else {
+        engine.loadScene(0);
+    }
+    engine.applySceneSwitch();
+    World world(engine);
+    PointerTargets targets(world);
+    RunWatch watch(engine, out);
+    HandControls hand;
+    Controls held;  // what the keys hold between the frames that changed it
+    double dt = replay.inputs.front().value;
+    std::size_t next = 0;
+    std::string error;
+    std::uint64_t frame = 0;
+    for (; frame < replay.end && !engine.quitRequested() && error.empty(); ++frame) {
+        Controls given = held;
+        for (; next < replay.inputs.size() && replay.inputs[next].frame == frame && error.empty(); ++next) {
+            const ReplayInput& in = replay.inputs[next];
+            const std::string at = "frame " + std::to_string(in.frame) + ": ";
+            PointerEvent e;
+            e.x = in.x;
+            e.y = in.y;
+            switch (in.kind) {
+            case ReplayInput::Kind::Dt: dt = in.value; break;
+            case ReplayInput::Kind::Keys:
+                given = held = in.keys;
+                held.confirm = held.back = held.pause = held.rise = held.dive = held.focusLost = 0;
+                break;
+            case ReplayInput::Kind::Control:
+                if (!world.write(in.target, Value::ofFloat(static_cast<float>(in.value)))) error = at + "no " + in.target + " to set";
+                break;
+            case ReplayInput::Kind::Press:
+            case ReplayInput::Kind::Click:
+                if (SceneObject* o = targets.pressed(in.target, {in.x, in.y}))
+                    engine.queuePointer(in.kind == ReplayInput::Kind::Press ? Engine::PointerKind::Press : Engine::PointerKind::Click, *o, e);
+                else
+                    error = at + "no \"" + in.target + "\" on screen";
+                break;
+            case ReplayInput::Kind::Move:
+            case ReplayInput::Kind::Release:
+                if (SceneObject* o = targets.held(in.target)) {
+                    if (in.kind == ReplayInput::Kind::Move) movePointer(*o, e);
+                    else engine.queuePointer(Engine::PointerKind::Release, *o, e);
+                } else {
+                    error = at + "no \"" + in.target + "\" to let go of";
+                }
+                break;
+            }
+        }
+        if (!error.empty()) break;
+        hand.apply(engine, given);
+        engine.frame(dt);
+        FileRequest::settleAll();
+        watch.afterFrame(frame);
+    }
+    AutoplayReport report = watch.finish(frame);
+    report.error = error;
+    return report;
+}
 
 int AutoplayReport::won() const {
     return static_cast<int>(std::count_if(levels.begin(), levels.end(), [](const LevelResult& r) { return r.outcome == "won"; }));
@@ -614,6 +814,11 @@ std::string summaryLine(const AutoplayReport& report) {
     return line;
 }
 
+void applyReplayPrefs(Engine& engine, const Replay& replay) {
+    for (const auto& [key, value] : replay.intPrefs) engine.prefs().setInt(key, value);
+    for (const auto& [key, value] : replay.textPrefs) engine.prefs().setText(key, value);
+}
+
 int runAutoplay(const Options& options, const char* argv0) {
     // The replay is read whole first: a damaged one stops here, before any game runs.
     Replay replay;
@@ -629,36 +834,49 @@ int runAutoplay(const Options& options, const char* argv0) {
         }
     }
     std::ofstream recordFile;
-    std::optional<ReplayWriter> writer;
     if (!options.record.empty()) {
         recordFile.open(options.record, std::ios::binary | std::ios::trunc);
         if (!recordFile) {
             std::fprintf(stderr, "cellblock: --record: cannot write %s\n", options.record.string().c_str());
             return 2;
         }
-        writer.emplace(recordFile, options.level);
     }
     std::unique_ptr<FrameTimeLog> frameTimes;
     if (!options.frameTimes.empty() && !(frameTimes = FrameTimeLog::open(options.frameTimes))) return 2;
-    // A fresh user data folder: the run starts as a first-time player, consent screen included.
+    // A fresh user data folder: the run starts as a first-time player, consent screen included,
+    // or as the recorded run's store was.
     return runHeadlessSession(options, argv0, "autoplay", 1, [&](Engine& engine) {
-        Session session;
-        if (writer) session.record = &*writer;
-        if (!options.replay.empty()) session.replay = &replay;
-        session.frameTimes = frameTimes.get();
-        const std::optional<int> level = session.replay ? replay.level : options.level;
-        const double dt = session.replay ? replay.inputs.front().value : options.dt;
-        const AutoplayReport report = autoplay(engine, level, dt, std::cout, session);
+        const bool replaying = !options.replay.empty();
+        if (replaying) applyReplayPrefs(engine, replay);
+        std::optional<ReplayWriter> writer;
+        if (recordFile.is_open()) writer.emplace(recordFile, options.level, false, engine.prefs());
+        AutoplayReport report;
+        std::string line;
+        if (replaying && replay.byHand) {
+            report = replayHandRun(engine, replay, std::cout);
+            line = playedLine(report);
+        } else {
+            Session session;
+            if (writer) session.record = &*writer;
+            if (replaying) session.replay = &replay;
+            session.frameTimes = frameTimes.get();
+            const std::optional<int> level = replaying ? replay.level : options.level;
+            const double dt = replaying ? replay.inputs.front().value : options.dt;
+            report = autoplay(engine, level, dt, std::cout, session);
+            line = summaryLine(report);
+        }
         if (!report.error.empty()) {
             std::fprintf(stderr, "cellblock: %s: %s\n", options.replay.string().c_str(), report.error.c_str());
             return 2;
         }
-        std::cout << summaryLine(report) << "\n";
+        std::cout << line << "\n";
         if (frameTimes && !frameTimes->finish()) return 2;
         if (writer && !recordFile) {
             std::fprintf(stderr, "cellblock: --record: writing %s failed\n", options.record.string().c_str());
             return 2;
         }
+        // A player's run replayed is a report, not a test: it played back, whatever it won.
+        if (replaying && replay.byHand) return 0;
         return report.allWon() ? 0 : 1;
     });
 }

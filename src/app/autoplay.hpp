@@ -4,6 +4,7 @@
 // and stick), reading the world through the by-name tables. Its run is a determinism proof.
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,34 @@ AutoplayReport autoplay(Engine& engine, std::optional<int> onlyLevel, double fra
 
 // "autoplay: W of N levels won, G game seconds, hash H".
 std::string summaryLine(const AutoplayReport& report);
+
+// Watches a run a player plays, live in the window or replayed: a row per level as it ends
+// ("won", "lost", "left" when its scene went first, "ended" when the run stopped in it), and a
+// hash over each level's end as the bot's, then over where the run stopped (its frame count,
+// the scene, every body's pose and the progress keys).
+class RunWatch {
+public:
+    RunWatch(Engine& engine, std::ostream& out);
+    ~RunWatch();
+    RunWatch(const RunWatch&) = delete;
+    RunWatch& operator=(const RunWatch&) = delete;
+    // After each frame of the run (numbered from 0).
+    void afterFrame(std::uint64_t frame);
+    // The run stopped after `frames` frames.
+    AutoplayReport finish(std::uint64_t frames);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// "run: W of N levels won, G game seconds, F frames, hash H".
+std::string playedLine(const AutoplayReport& report);
+
+// A player's recorded run played back headless through the same queues and hand controls.
+// The engine is fresh, its prefs as the run started. A pointer line naming nothing on screen
+// stops it with `error` set.
+AutoplayReport replayHandRun(Engine& engine, const Replay& replay, std::ostream& out);
 
 // `cellblock --headless --autoplay [--level N]`: a fresh user data folder unless --data-dir is
 // given. Exit status 0 only when every level was won.

@@ -48,7 +48,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::Range(1, 10, "a level from 1 to 10"));
     cli.add_flag("--autoplay", out.autoplay, "the bot plays every level headless (or the one --level names)");
     std::string record, replay;
-    cli.add_option("--record", record, "with --autoplay: keep every input of the run in this replay file");
+    cli.add_option("--record", record, "keep every input of the run in this replay file (a windowed run, or --autoplay)");
     cli.add_option("--replay", replay, "play back a replay file headless, to the same hash line");
     std::string frameTimes;
     cli.add_option("--frame-times", frameTimes, "write each frame's wall time in ms to this file, one a line");
@@ -93,7 +93,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         return refuse("--autoplay goes with --level, --data-dir and --dt only");
     if (cli.count("--record") && record.empty()) return refuse("--record: the name is empty");
     if (cli.count("--replay") && replay.empty()) return refuse("--replay: the name is empty");
-    if (!record.empty() && !out.autoplay) return refuse("--record goes with --autoplay (a windowed run does not record yet)");
+    if (!record.empty() && !out.autoplay) {
+        if (out.headless) return refuse("--record keeps a player's run in the window, or the bot's with --autoplay");
+        if (!out.scenario.empty() || !out.scene.empty())
+            return refuse("--record starts from the start-up screen or a --level, not --scene or --scenario");
+    }
     if (!replay.empty()) {
         if (!out.headless) return refuse("--replay runs headless: add --headless");
         if (out.autoplay || !record.empty() || out.level || cli.count("--dt") || !out.scenario.empty() ||

@@ -1,10 +1,13 @@
 #include "app/replay.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
+
+#include "platform/core/prefs.hpp"
 
 namespace cb::app {
 
@@ -43,7 +46,146 @@ std::string_view word(std::string_view& rest) {
     return w;
 }
 
+// Texts of prefs on one line: backslash and control bytes escaped.
+std::string escaped(std::string_view t) {
+    std::string out;
+    for (unsigned char c : t) {
+        if (c == '\\') out += "\\\\";
+        else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+bool unescaped(std::string_view t, std::string& out) {
+    out.clear();
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        if (t[k] != '\\') {
+            out += t[k];
+            continue;
+        }
+        if (k + 1 < t.size() && t[k + 1] == '\\') {
+            out += '\\';
+            ++k;
+            continue;
+        }
+        unsigned v = 0;
+        if (k + 3 >= t.size() || t[k + 1] != 'x') return false;
+        auto r = std::from_chars(t.data() + k + 2, t.data() + k + 4, v, 16);
+        if (r.ec != std::errc() || r.ptr != t.data() + k + 4) return false;
+        out += static_cast<char>(v);
+        k += 3;
+    }
+    return true;
+}
+
+bool prefKey(std::string_view k) {
+    if (k.empty() || k.size() > 200) return false;
+    for (unsigned char c : k)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// The keys line's fields. Each takes one or two numbers within its range.
+struct KeyField {
+    const char* name;
+    int count;  // numbers: 1 or 2
+    double low, high;
+    bool whole;  // only whole numbers
+};
+constexpr KeyField kKeyFields[] = {
+    {"wasd", 2, -1, 1, true},      {"arrows", 2, -1, 1, true},  {"stick", 2, -1, 1, false},
+    {"throttle", 1, 0, 1, false},  {"brakeTrigger", 1, 0, 1, false}, {"brake", 1, 0, 1, true},
+    {"confirm", 1, 0, 1000, true}, {"back", 1, 0, 1000, true},  {"pause", 1, 0, 1000, true},
+    {"rise", 1, 0, 1000, true},    {"dive", 1, 0, 1000, true},  {"focused", 1, 0, 1, true},
+    {"focusLost", 1, 0, 1000, true},
+};
+
+// The numbers of field k of a state, and where to put them back.
+std::pair<float, float> fieldOf(const Controls& c, int k) {
+    switch (k) {
+    case 0: return {c.wasd.x, c.wasd.y};
+    case 1: return {c.arrows.x, c.arrows.y};
+    case 2: return {c.stick.x, c.stick.y};
+    case 3: return {c.throttle, 0};
+    case 4: return {c.brakeTrigger, 0};
+    case 5: return {c.brake ? 1.0f : 0.0f, 0};
+    case 6: return {static_cast<float>(c.confirm), 0};
+    case 7: return {static_cast<float>(c.back), 0};
+    case 8: return {static_cast<float>(c.pause), 0};
+    case 9: return {static_cast<float>(c.rise), 0};
+    case 10: return {static_cast<float>(c.dive), 0};
+    case 11: return {c.focused ? 1.0f : 0.0f, 0};
+    default: return {static_cast<float>(c.focusLost), 0};
+    }
+}
+
+void setField(Controls& c, int k, float a, float b) {
+    switch (k) {
+    case 0: c.wasd = {a, b}; break;
+    case 1: c.arrows = {a, b}; break;
+    case 2: c.stick = {a, b}; break;
+    case 3: c.throttle = a; break;
+    case 4: c.brakeTrigger = a; break;
+    case 5: c.brake = a != 0.0f; break;
+    case 6: c.confirm = static_cast<int>(a); break;
+    case 7: c.back = static_cast<int>(a); break;
+    case 8: c.pause = static_cast<int>(a); break;
+    case 9: c.rise = static_cast<int>(a); break;
+    case 10: c.dive = static_cast<int>(a); break;
+    case 11: c.focused = a != 0.0f; break;
+    default: c.focusLost = static_cast<int>(a); break;
+    }
+}
+
+std::string parseKeys(std::string_view rest, Controls& c) {
+    c = Controls{};
+    bool seen[std::size(kKeyFields)] = {};
+    while (!rest.empty()) {
+        const std::string_view w = word(rest);
+        const auto eq = w.find('=');
+        const std::string_view name = w.substr(0, eq);
+        int k = 0;
+        while (k < static_cast<int>(std::size(kKeyFields)) && name != kKeyFields[k].name) ++k;
+        if (eq == std::string_view::npos || k == static_cast<int>(std::size(kKeyFields)))
+            return "keys takes NAME=VALUE fields (wasd, arrows, stick, throttle, brakeTrigger, brake, confirm, back, "
+                   "pause, rise, dive, focused, focusLost), not \"" + std::string(w) + "\"";
+        const KeyField& f = kKeyFields[k];
+        if (seen[k]) return "keys names " + std::string(name) + " twice";
+        seen[k] = true;
+        std::string_view values = w.substr(eq + 1);
+        double v[2] = {0, 0};
+        for (int n = 0; n < f.count; ++n) {
+            const auto comma = values.find(',');
+            const std::string_view one = n + 1 < f.count ? values.substr(0, comma) : values;
+            if ((n + 1 < f.count && comma == std::string_view::npos) || !readNumber(one, v[n]) || v[n] < f.low ||
+                v[n] > f.high || (f.whole && v[n] != std::floor(v[n])))
+                return std::string(f.name) + " takes " + (f.count == 2 ? "two numbers X,Y" : "a number") + " from " +
+                       exact(f.low) + " to " + exact(f.high) + (f.whole ? ", whole" : "");
+            if (n + 1 < f.count) values = values.substr(comma + 1);
+        }
+        setField(c, k, static_cast<float>(v[0]), static_cast<float>(v[1]));
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string keysText(const Controls& c) {
+    const Controls rest;
+    std::string out;
+    for (int k = 0; k < static_cast<int>(std::size(kKeyFields)); ++k) {
+        const auto [a, b] = fieldOf(c, k);
+        if (std::pair{a, b} == fieldOf(rest, k)) continue;
+        if (!out.empty()) out += ' ';
+        out += std::string(kKeyFields[k].name) + "=" + exact(a);
+        if (kKeyFields[k].count == 2) out += "," + exact(b);
+    }
+    return out;
+}
 
 bool replayControl(const std::string& path, double& low, double& high) {
     for (const char* car : {"GameManager_KW3.jeep", "GameManager_KW3.truck", "GameManager_KW3.submarinChild"}) {
@@ -82,9 +224,10 @@ std::string parseReplay(std::istream& in, Replay& out) {
             if (word(rest) != "cellblock-replay") return bad("not a replay (it starts \"cellblock-replay VERSION\")");
             double v = 0;
             if (!readNumber(rest, v)) return bad("the version is not a number");
-            if (v != kReplayVersion)
-                return bad("a replay of version " + std::string(rest) + "; this game reads version " +
+            if (v != kReplayVersion && v != 1)
+                return bad("a replay of version " + std::string(rest) + "; this game reads versions 1 to " +
                            std::to_string(kReplayVersion));
+            out.version = static_cast<int>(v);
             continue;
         }
         if (n == 2) {
@@ -95,6 +238,30 @@ std::string parseReplay(std::istream& in, Replay& out) {
             if (where != "level" || !readNumber(rest, level) || level != std::floor(level) || level < 1 || level > 10)
                 return bad("the start is \"start menu\" or \"start level N\" with N from 1 to 10");
             out.level = static_cast<int>(level);
+            continue;
+        }
+        if (n == 3 && out.version >= 2) {
+            if (rest == "played by hand") out.byHand = true;
+            else if (rest != "played by bot") return bad("the third line says who played: \"played by hand\" or \"played by bot\"");
+            continue;
+        }
+        if (rest.starts_with("pref ") && out.version >= 2) {
+            word(rest);
+            const std::string_view type = word(rest), key = word(rest);
+            if (!out.inputs.empty()) return bad("the prefs come before the first input");
+            if (!prefKey(key)) return bad("pref takes int or text, a key without spaces, then the value");
+            if (type == "int") {
+                double v = 0;
+                if (!readNumber(rest, v) || v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0)
+                    return bad("pref int " + std::string(key) + " takes a whole number of 32 bits");
+                out.intPrefs.emplace_back(std::string(key), static_cast<std::int32_t>(v));
+            } else if (type == "text") {
+                std::string value;
+                if (!unescaped(rest, value)) return bad("pref text " + std::string(key) + ": a \\ not followed by \\ or xHH");
+                out.textPrefs.emplace_back(std::string(key), std::move(value));
+            } else {
+                return bad("pref takes int or text, a key without spaces, then the value");
+            }
             continue;
         }
         if (ended) return bad("a line after the end");
@@ -117,12 +284,12 @@ std::string parseReplay(std::istream& in, Replay& out) {
             input.kind = what == "click" ? ReplayInput::Kind::Click : ReplayInput::Kind::Release;
             if (rest.empty()) return bad(std::string(what) + " names the object");
             input.target = rest;
-        } else if (what == "press") {
-            input.kind = ReplayInput::Kind::Press;
+        } else if (what == "press" || (what == "move" && out.version >= 2)) {
+            input.kind = what == "press" ? ReplayInput::Kind::Press : ReplayInput::Kind::Move;
             double x = 0, y = 0;
             if (!readNumber(word(rest), x) || !readNumber(word(rest), y) || std::abs(x) > 1e5 || std::abs(y) > 1e5)
-                return bad("press takes X Y in canvas units, then the object's name");
-            if (rest.empty()) return bad("press names the object");
+                return bad(std::string(what) + " takes X Y in canvas units, then the object's name");
+            if (rest.empty()) return bad(std::string(what) + " names the object");
             input.x = static_cast<float>(x);
             input.y = static_cast<float>(y);
             input.target = rest;
@@ -133,23 +300,36 @@ std::string parseReplay(std::istream& in, Replay& out) {
             if (!replayControl(input.target, low, high)) return bad("\"" + input.target + "\" is not a control a player has");
             if (!readNumber(rest, input.value) || input.value < low || input.value > high)
                 return bad(input.target + " takes a value from " + exact(low) + " to " + exact(high));
+        } else if (what == "keys" && out.version >= 2) {
+            input.kind = ReplayInput::Kind::Keys;
+            if (auto why = parseKeys(rest, input.keys); !why.empty()) return bad(why);
         } else {
             return bad("unknown input \"" + std::string(what) + "\"");
         }
         if (out.inputs.empty() && input.kind != ReplayInput::Kind::Dt) return bad("the first input is the frame's duration (dt)");
+        // The bot has no keys and drags nothing: such lines belong to a player's run.
+        if (!out.byHand && (input.kind == ReplayInput::Kind::Keys || input.kind == ReplayInput::Kind::Move))
+            return bad(std::string(what) + " lines come only in a run played by hand");
         out.inputs.push_back(std::move(input));
     }
     if (n == 0) return "line 1: the file is empty";
     if (n < 2) return bad("no start line");
+    if (n < 3 && out.version >= 2) return bad("no line saying who played");
     if (!ended) return bad("the file stops before its \"end\" line");
     if (out.inputs.empty()) return bad("no frame duration before the end");
     return {};
 }
 
-ReplayWriter::ReplayWriter(std::ostream& out, std::optional<int> level) : out_(out) {
+ReplayWriter::ReplayWriter(std::ostream& out, std::optional<int> level, bool byHand, const Prefs& prefs) : out_(out) {
     out_ << "cellblock-replay " << kReplayVersion << "\n";
     if (level) out_ << "start level " << *level << "\n";
     else out_ << "start menu\n";
+    out_ << (byHand ? "played by hand\n" : "played by bot\n");
+    // A player's own store (progress, consent) shapes the run as much as the inputs do.
+    for (const auto& [key, value] : prefs.ints())
+        if (prefKey(key)) out_ << "pref int " << key << " " << value << "\n";
+    for (const auto& [key, value] : prefs.texts())
+        if (prefKey(key)) out_ << "pref text " << key << " " << escaped(value) << "\n";
 }
 
 void ReplayWriter::dt(std::uint64_t frame, double seconds) {
@@ -163,6 +343,7 @@ void ReplayWriter::pointer(std::uint64_t frame, ReplayInput::Kind kind, const st
     switch (kind) {
     case ReplayInput::Kind::Click: out_ << " click "; break;
     case ReplayInput::Kind::Press: out_ << " press " << exact(x) << " " << exact(y) << " "; break;
+    case ReplayInput::Kind::Move: out_ << " move " << exact(x) << " " << exact(y) << " "; break;
     default: out_ << " release "; break;
     }
     out_ << name << "\n";
@@ -171,6 +352,16 @@ void ReplayWriter::pointer(std::uint64_t frame, ReplayInput::Kind kind, const st
 void ReplayWriter::control(std::uint64_t frame, const std::string& path, float value) {
     out_ << frame << " control " << path << " " << exact(value) << "\n";
 }
+
+void ReplayWriter::keys(std::uint64_t frame, const Controls& c) {
+    std::string text = keysText(c);
+    const bool pressed = c.confirm || c.back || c.pause || c.rise || c.dive || c.focusLost;
+    if (text == lastKeys_ && !pressed) return;
+    out_ << frame << " keys" << (text.empty() ? "" : " ") << text << "\n";
+    lastKeys_ = std::move(text);
+}
+
+void ReplayWriter::flush() { out_.flush(); }
 
 void ReplayWriter::finish(std::uint64_t frames) { out_ << frames << " end\n" << std::flush; }
 

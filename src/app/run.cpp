@@ -1,10 +1,13 @@
 #include "app/run.hpp"
 
 #include <cstdio>
+#include <fstream>
+#include <optional>
 
 #include "app/autoplay.hpp"
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "app/replay.hpp"
 #include "app/scenario_runner.hpp"
 #include "app/window_module.hpp"
 #include "levelflow/progress_keys.hpp"
@@ -89,6 +92,17 @@ int run(int argc, char** argv) {
     if (window) services.audio = window->openSound(settings);
     auto engine = createGame(config, std::move(services));
     engine->setPrefs(std::move(prefs));
+    // A recording starts from the store as it is now, before the run writes to it.
+    std::ofstream recordFile;
+    std::optional<ReplayWriter> writer;
+    if (window && !options.record.empty()) {
+        recordFile.open(options.record, std::ios::binary | std::ios::trunc);
+        if (!recordFile) {
+            std::fprintf(stderr, "cellblock: --record: cannot write %s\n", options.record.string().c_str());
+            return 2;
+        }
+        writer.emplace(recordFile, options.level, true, engine->prefs());
+    }
     if (options.level) {
         progress::chooseLevel(engine->prefs(), *options.level);
         engine->loadScene("GamePlay");
@@ -102,7 +116,15 @@ int run(int argc, char** argv) {
         engine->loadScene(0);
     }
     engine->applySceneSwitch();
-    return window ? window->run(*engine, options) : runFrames(*engine, options);
+    if (!window) return runFrames(*engine, options);
+    WindowRun run;
+    if (writer) run.record = &*writer;
+    const int status = window->run(*engine, options, run);
+    if (writer && !recordFile) {
+        std::fprintf(stderr, "cellblock: --record: writing %s failed\n", options.record.string().c_str());
+        return 2;
+    }
+    return status;
 }
 
 }  // namespace cb::app

@@ -1,6 +1,8 @@
 #pragma once
 // The window side (window, renderer, input devices, the mixer) is a module of its own beside the
 // program, loaded only when a window is asked for: a headless run maps no windowing library.
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,17 @@
 
 namespace cb::app {
 
+class ReplayWriter;
+
+// What else a windowed run does: with `record`, every input goes into the replay as the game
+// takes it (pointer steps, the keys' state, frame durations) and the run's rows and hash line
+// go to `rows` as a replay of it prints them.
+struct WindowRun {
+    ReplayWriter* record = nullptr;
+    std::ostream* rows = nullptr;  // standard output when null
+    std::function<void(long frame)> beforeFrame;  // before the frame's events are taken (tests)
+};
+
 // What the program asks of the window side, in the order of a windowed run.
 class WindowSide {
 public:
@@ -20,12 +33,12 @@ public:
     // The mixer at the settings' volumes, or a silent output when no audio device opens.
     virtual std::unique_ptr<AudioOutput> openSound(const SettingsValues& settings) = 0;
     // Frames in the open window until the game quits or `--frames` are done; the exit status.
-    virtual int run(Engine& engine, const Options& options) = 0;
+    virtual int run(Engine& engine, const Options& options, const WindowRun& run) = 0;
 };
 
 // Raised whenever WindowSide or the types it passes change, so a module from another build is
 // refused rather than called wrongly.
-inline constexpr int kWindowSideVersion = 1;
+inline constexpr int kWindowSideVersion = 2;
 inline constexpr const char* kWindowModuleFile = "cellblock-window.so";
 inline constexpr const char* kWindowSideEntry = "cellblock_window_side";
 // The module's one exported function: a new window side, or null for another version.

@@ -12,9 +12,9 @@ public:
         return window_ != nullptr;
     }
     std::unique_ptr<AudioOutput> openSound(const SettingsValues& settings) override { return app::openSound(settings); }
-    int run(Engine& engine, const Options& options) override {
+    int run(Engine& engine, const Options& options, const WindowRun& run) override {
         if (!window_) return 1;
-        return runWindowed(engine, options, *window_);
+        return runWindowed(engine, options, *window_, run);
     }
 
 private:

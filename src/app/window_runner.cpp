@@ -4,16 +4,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include <SDL.h>
 
 #include "app/frame_times.hpp"
+#include "app/autoplay.hpp"
+#include "app/replay.hpp"
 #include "app/sounds.hpp"
 #include "platform/audio/mixer_output.hpp"
 #include "platform/core/log.hpp"
+#include "platform/system/file_request.hpp"
 #include "platform/video/renderer.hpp"
 
 namespace cb::app {
@@ -38,12 +43,14 @@ std::unique_ptr<AudioOutput> openSound(const SettingsValues& settings) {
     return mixer;
 }
 
-void pumpEvents(Engine& engine, Renderer& renderer, InputDevices& devices, HandControls& hand) {
+void pumpEvents(Engine& engine, Renderer& renderer, InputDevices& devices, HandControls& hand, ReplayWriter* record,
+                std::uint64_t frame) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         renderer.handleEvent(ev);
         devices.handleEvent(ev);
     }
+    if (record) record->keys(frame, devices.controls());
     hand.apply(engine, devices.controls());
     // The menu has its music; the levels have their engines.
     if (auto* mixer = dynamic_cast<MixerOutput*>(engine.findService<AudioOutput>()))
@@ -77,7 +84,7 @@ FrameTimes summarize(std::vector<double> ms) {
     return t;
 }
 
-int runWindowed(Engine& engine, const Options& options, Window& window) {
+int runWindowed(Engine& engine, const Options& options, Window& window, const WindowRun& run) {
     std::unique_ptr<Renderer> made;
     try {
         made = std::make_unique<Renderer>(engine, window);
@@ -91,16 +98,35 @@ int runWindowed(Engine& engine, const Options& options, Window& window) {
     connectSettings(engine, window);
     std::unique_ptr<FrameTimeLog> frameTimes;
     if (!options.frameTimes.empty() && !(frameTimes = FrameTimeLog::open(options.frameTimes))) return 2;
+    ReplayWriter* record = run.record;
+    std::optional<RunWatch> watch;
+    long n = 0;
+    if (record) {
+        watch.emplace(engine, run.rows ? *run.rows : std::cout);
+        renderer.setPointerTap([record, &n](PointerStep step, SceneObject& target, const PointerEvent& e) {
+            static constexpr ReplayInput::Kind kinds[] = {ReplayInput::Kind::Press, ReplayInput::Kind::Move,
+                                                          ReplayInput::Kind::Release, ReplayInput::Kind::Click};
+            record->pointer(static_cast<std::uint64_t>(n), kinds[static_cast<int>(step)], target.name(), e.x, e.y);
+        });
+    }
     std::vector<double> times;
     if (options.frames) times.reserve(static_cast<std::size_t>(std::min(*options.frames, 1L << 20)));
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     double dt = 1.0 / 60.0;  // the first frame has nothing to measure
-    long n = 0;
     int status = 0;
     while (!engine.quitRequested() && (!options.frames || n < *options.frames)) {
-        pumpEvents(engine, renderer, devices, hand);
+        if (run.beforeFrame) run.beforeFrame(n);
+        const auto frame = static_cast<std::uint64_t>(n);
+        pumpEvents(engine, renderer, devices, hand, record, frame);
+        if (record) record->dt(frame, dt);
         engine.frame(dt);  // renders at its step 7
+        if (record) {
+            // Background reads land at a frame's end, as headless, so the replay sees them then.
+            FileRequest::settleAll();
+            watch->afterFrame(frame);
+            record->flush();  // a run that dies keeps what it recorded
+        }
         ++n;
         if (options.frames && n == *options.frames && !options.screenshot.empty()) {
             std::string error;
@@ -121,6 +147,12 @@ int runWindowed(Engine& engine, const Options& options, Window& window) {
         const FrameTimes t = summarize(times);
         std::printf("window: %ld frames, mean %.2f ms, p99 %.2f ms\n", n, t.mean, t.p99);
         std::fflush(stdout);
+    }
+    if (record) {
+        renderer.setPointerTap({});
+        record->finish(static_cast<std::uint64_t>(n));
+        std::ostream& rows = run.rows ? *run.rows : std::cout;
+        rows << playedLine(watch->finish(static_cast<std::uint64_t>(n))) << "\n" << std::flush;
     }
     if (frameTimes && !frameTimes->finish()) status = 2;
     return status;

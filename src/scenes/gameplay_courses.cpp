@@ -1,11 +1,14 @@
 #include "scenes/gameplay_courses.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "platform/packages/waypoint_mover.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "scenes/level_table.hpp"
+#include "scenes/models/course_models.hpp"
 #include "scenes/models/model_kit.hpp"
 
 namespace cb::scenes {
@@ -16,6 +19,28 @@ SceneObject& solid(Scene& s, SceneObject& parent, const std::string& name, glm::
     SceneObject& o = s.createObject(name, &parent);
     o.transform().setPosition(centre);
     o.addComponent<BoxCollider>().size = size;
+    return o;
+}
+
+// A ramp's slab, exactly as the level table says it: a thick box tipped up along the way and
+// sunk so that its top runs from the foot to the lip. Below the ground it is buried, so above it
+// reads as a wedge. Square roots only (no sine), so every build places it to the last bit.
+SceneObject& ramp(Scene& s, SceneObject& parent, const Ramp& r, float thickness) {
+    const float slab = std::sqrt(r.length * r.length + r.rise * r.rise);
+    const float cosine = r.length / slab;
+    // Tipped nose-up about x, then turned to its heading (a multiple of 90 degrees).
+    const glm::quat tip(std::sqrt((1.0f + cosine) * 0.5f), -std::sqrt((1.0f - cosine) * 0.5f), 0.0f, 0.0f);
+    const int quarter = static_cast<int>(std::lround(r.heading / 90.0f)) & 3;
+    const float h = std::sqrt(0.5f);
+    const glm::quat turns[4] = {{1, 0, 0, 0}, {h, 0, h, 0}, {0, 0, 1, 0}, {h, 0, -h, 0}};
+    const glm::vec3 ways[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
+    const glm::quat q = turns[quarter] * tip;
+    const glm::vec3 topMiddle = r.foot + ways[quarter] * (r.length * 0.5f) + glm::vec3(0, r.rise * 0.5f, 0);
+    SceneObject& o = s.createObject(r.name, &parent);
+    o.transform().setRotation(q);
+    o.transform().setPosition(topMiddle - q * glm::vec3(0, thickness * 0.5f, 0));
+    o.addComponent<BoxCollider>().size = {r.width, thickness, slab};
+    models::rampModel(s, o, slab, r.width, thickness);
     return o;
 }
 
@@ -60,6 +85,24 @@ void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3&) {
         models::box(barrier, net, {0, 0, 0}, {44, 6, 0.3f});
         for (float bx = -20.0f; bx <= 20.0f; bx += 5.0f) models::ball(barrier, buoys, {bx, 2.9f, 0}, glm::vec3(0.9f));
     }
+
+    // Ramps on the long straights, for a jump on the way.
+    SceneObject& ramps = s.createObject("Ramps", &world);
+    for (const Ramp& r : kRamps) ramp(s, ramps, r, 3.0f);
+
+    // The gang's hideout behind the hills' goal: the house and its yard's walls are solid; the
+    // gate's opening is left for the closing story's walkers.
+    const Hideout& h = kHideoutHouse;
+    SceneObject& hideout = s.createObject("Hideout", &world);
+    const float wallY = 1.1f;
+    solid(s, hideout, "Hideout House", h.house + glm::vec3(0, h.houseSize.y * 0.5f, 0), h.houseSize);
+    solid(s, hideout, "Hideout Wall Front West", {(h.yardWest + h.gapWest) * 0.5f, wallY, h.yardSouth}, {h.gapWest - h.yardWest, 2.2f, 0.5f});
+    solid(s, hideout, "Hideout Wall Front East", {(h.gapEast + h.yardEast) * 0.5f, wallY, h.yardSouth}, {h.yardEast - h.gapEast, 2.2f, 0.5f});
+    solid(s, hideout, "Hideout Wall Back", {(h.yardWest + h.yardEast) * 0.5f, wallY, h.yardNorth}, {h.yardEast - h.yardWest, 2.2f, 0.5f});
+    for (const auto& [name, x] : std::array<std::pair<const char*, float>, 2>{{{"Hideout Wall West", h.yardWest},
+                                                                                  {"Hideout Wall East", h.yardEast}}})
+        solid(s, hideout, name, {x, wallY, (h.yardSouth + h.yardNorth) * 0.5f}, {0.5f, 2.2f, h.yardNorth - h.yardSouth});
+    models::hideoutModel(s, hideout, h);
 
     // Guards' cars on their rounds, kept off the levels' racing lines: they block what they hit.
     Material& paint = models::paint(s, "Guard Car Paint", {0.12f, 0.16f, 0.3f, 1.0f});

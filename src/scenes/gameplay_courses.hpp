@@ -1,6 +1,7 @@
 #pragma once
 // What makes the levels' drives a drive: the prison compound's solid walls and cell blocks, the
-// army checkpoint's lane before the hills, the harbour nets' gap, and the guards' cars on patrol.
+// army checkpoint's lane before the hills, the harbour nets' gap, the ramps on the long straights,
+// the gang's hideout at the hills, and the guards' cars on patrol.
 #include "levelflow/game_manager_kw3.hpp"
 #include "platform/core/scene.hpp"
 

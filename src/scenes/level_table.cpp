@@ -74,6 +74,19 @@ const std::array<GuideTarget, 6> kGuideTargets = {{{"Target Hideout", {120, 0, 1
                                                    {"Target Truck Depot", {-150, 0, -120}},
                                                    {"Target Helipad", {60, 30, 250}}}};
 
+// On the harbour road east (levels 1, 6) and west (2, 7) after the turn off the main road, and on
+// the truck's road south to the depot (5, 10): long enough before and after for a run-up and a
+// landing before the next bend, low enough that a car lands on its wheels.
+const std::array<Ramp, 3> kRamps = {{
+    {"Ramp Harbour Road East", {40.0f, 0.0f, 100.0f}, 90.0f, 6.0f, 8.0f, 0.8f, {1, 6}},
+    {"Ramp Harbour Road West", {-16.0f, 0.0f, 100.0f}, -90.0f, 6.0f, 8.0f, 0.7f, {2, 7}},
+    {"Ramp Depot Road", {-98.5f, 0.0f, -62.0f}, 180.0f, 7.0f, 11.0f, 0.7f, {5, 10}},
+}};
+
+// Behind the hills' goal: the gate guard stands by the gate at (188, -24), the freed man waits in
+// the yard at (188, -20) in front of the house's door, and walks out through the opening.
+const Hideout kHideoutHouse{{188.0f, 0.0f, -12.0f}, {16.0f, 5.0f, 10.0f}, -24.0f, -2.0f, 176.0f, 200.0f, 185.5f, 192.5f};
+
 const LevelFacts& level(int n) {
     if (n < 1 || n > 10) throw std::out_of_range("no level " + std::to_string(n));
     return kLevels[static_cast<std::size_t>(n - 1)];

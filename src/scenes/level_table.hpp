@@ -46,6 +46,29 @@ struct GuideTarget {
 };
 extern const std::array<GuideTarget, 6> kGuideTargets;
 
+// Kickers on the long straights of the jeep's and the truck's roads: a wedge rising `rise` over
+// `length` along `heading` (degrees, 0 along +Z, 90 along +X) from its foot, `width` across.
+struct Ramp {
+    const char* name;
+    glm::vec3 foot;  // the middle of its low edge, on the ground
+    float heading;
+    float length, width, rise;
+    std::vector<int> levels;  // whose routes run over it
+};
+extern const std::array<Ramp, 3> kRamps;
+
+// The gang's hideout at the hills, where the story's jeep levels (4 and 9) close: a house in a
+// walled yard whose gate ("Hideout Gate", on the yard's south side) the closing story opens.
+struct Hideout {
+    glm::vec3 house;      // the house's ground centre
+    glm::vec3 houseSize;  // width (x), height, depth (z)
+    float yardSouth;      // z of the yard's front wall, the gate's line
+    float yardNorth;      // z of its back wall
+    float yardWest, yardEast;  // x of its side walls
+    float gapWest, gapEast;    // x of the opening in the front wall (the gate swings in it)
+};
+extern const Hideout kHideoutHouse;
+
 // The countdown's limits, indexed by level % 10 (entry 0 is level 10).
 std::vector<std::int32_t> timeLimitsByLevel();
 

@@ -6,13 +6,15 @@ bin=$1
 dir=$(mktemp -d); trap 'rm -rf "$dir"' EXIT
 ok=$'cellblock-replay 1\nstart level 1\n0 dt 0.0166\n'
 end=$'9 end\n'
+hand=$'cellblock-replay 2\nstart level 1\nplayed by hand\n'
+hand2="$hand"$'0 dt 0.0166\n'
 fails=0
 # line at fault | a word of its message | the whole file. Past the header each file is a good one
 # with one line damaged, so only that line can be the one refused.
 rows=(
   "1|empty|"
   "1|not a replay|not a replay"$'\n'
-  "1|version 2|cellblock-replay 2"$'\nstart level 1\n0 dt 0.0166\n5 end\n'
+  "1|version 3|cellblock-replay 3"$'\nstart level 1\nplayed by hand\n0 dt 0.0166\n5 end\n'
   "1|version|cellblock-replay one"$'\nstart level 1\n0 dt 0.0166\n5 end\n'
   "2|start|cellblock-replay 1"$'\nstart level 11\n0 dt 0.0166\n5 end\n'
   "2|start|cellblock-replay 1"$'\nbegin\n0 dt 0.0166\n5 end\n'
@@ -35,6 +37,20 @@ rows=(
   "4|nothing after|$ok"$'3 end extra\n'
   "5|after the end|$ok"$'3 end\n4 click Play Button\n'
   "3|stops before|$ok"
+  "4|unknown|$ok"$'3 move 1 2 Joy\n'"$end"
+  "4|unknown|$ok"$'3 keys wasd=0,1\n'"$end"
+  "3|who played|cellblock-replay 2"$'\nstart level 1\nplayed by cat\n0 dt 0.0166\n5 end\n'
+  "2|who played|cellblock-replay 2"$'\nstart menu\n'
+  "4|32 bits|$hand"$'pref int LevelLock 1e10\n0 dt 0.0166\n'"$end"
+  "4|xHH|$hand"$'pref text GameId a\\q\n0 dt 0.0166\n'"$end"
+  "4|key without spaces|$hand"$'pref long LevelLock 3\n0 dt 0.0166\n'"$end"
+  "5|before the first input|$hand2"$'pref int LevelLock 3\n'"$end"
+  "5|from -1 to 1, whole|$hand2"$'5 keys wasd=0.5,1\n'"$end"
+  "5|from 0 to 1|$hand2"$'5 keys throttle=2\n'"$end"
+  "5|NAME=VALUE|$hand2"$'5 keys jump=1\n'"$end"
+  "5|twice|$hand2"$'5 keys brake=1 brake=0\n'"$end"
+  "5|X Y|$hand2"$'5 move 10 Joy\n'"$end"
+  "5|played by hand|cellblock-replay 2"$'\nstart level 1\nplayed by bot\n0 dt 0.0166\n5 keys brake=1\n'"$end"
 )
 for r in "${rows[@]}"; do
   want=${r%%|*}; rest=${r#*|}; word=${rest%%|*}; file=${rest#*|}
@@ -57,11 +73,14 @@ for f in "$dir" "$dir/missing.replay"; do
   fi
 done
 # A replay whose named button is not on screen at its frame stops with one line, exit 2.
-printf 'cellblock-replay 1\nstart level 1\n0 dt 0.0166\n2 click No Such Button\n9 end\n' >"$dir/gone.replay"
-err=$("$bin" --headless --replay "$dir/gone.replay" 2>&1 >/dev/null); got=$?
-if [ "$got" -ne 2 ] || [ "$(printf '%s' "$err" | grep -c '')" -ne 1 ] || [[ $err != *"frame 2: "* ]]; then
-  echo "FAIL (exit $got) for a missing button: $err"; fails=1
-else
-  echo "ok: $err"
-fi
+# A pointer line naming nothing on screen stops the replay at its frame, the bot's and a player's.
+for head in $'cellblock-replay 1\nstart level 1\n' $'cellblock-replay 2\nstart level 1\nplayed by hand\n'; do
+  printf '%s0 dt 0.0166\n2 click No Such Button\n9 end\n' "$head" >"$dir/gone.replay"
+  err=$("$bin" --headless --replay "$dir/gone.replay" 2>&1 >/dev/null); got=$?
+  if [ "$got" -ne 2 ] || [ "$(printf '%s' "$err" | grep -c '')" -ne 1 ] || [[ $err != *"frame 2: "* ]]; then
+    echo "FAIL (exit $got) for a missing button: $err"; fails=1
+  else
+    echo "ok: $err"
+  fi
+done
 exit $fails

@@ -42,6 +42,9 @@ TEST(WindowOptions, SizeVsyncFullscreenAndScreenshot) {
     EXPECT_FALSE(o.vsync);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.screenshot, "a.png");
+    cb::app::Options r;
+    ASSERT_EQ(parse({"--record", "run.replay", "--level", "3"}, r), -1) << "a windowed run records";
+    EXPECT_EQ(r.record, "run.replay");
     cb::app::Options d;
     ASSERT_EQ(parse({}, d), -1);
     EXPECT_EQ(d.width, 1280);
@@ -55,7 +58,8 @@ TEST(WindowOptions, BadValuesExitWithStatusTwo) {
         {"--size", "800x600x2"},    {"--size", "-800x600"},       {"--size", "99999x600"},
         {"--vsync", "maybe"},       {"--screenshot", "a.png"},    {"--screenshot", "a.png", "--frames", "0"},
         {"--headless", "--size", "800x600"}, {"--headless", "--screenshot", "a.png", "--frames", "2"},
-        {"--headless", "--fullscreen"}};
+        {"--headless", "--fullscreen"}, {"--headless", "--record", "a.replay"}, {"--record", ""},
+        {"--record", "a.replay", "--scene", "GUI"}, {"--record", "a.replay", "--replay", "b.replay"}};
     for (const auto& args : bad) {
         cb::app::Options o;
         std::string joined;

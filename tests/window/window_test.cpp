@@ -265,6 +265,45 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
     }
 }
 
+TEST_F(WindowTest, TheRampsAndTheHideoutAreDrawnWhereTheCoursesPutThem) {
+    const struct {
+        int level;
+        const char* piece;
+        glm::vec3 eye, look;
+        const char* shotName;
+    } cases[] = {{1, "Ramp Harbour Road East", {28.0f, 3.5f, 93.0f}, {44.0f, 0.5f, 100.0f}, "course-ramp"},
+                 {4, "Hideout", {168.0f, 9.0f, -50.0f}, {188.0f, 2.0f, -14.0f}, "course-hideout"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece);
+        TearDown();
+        SetUp();
+        load("GamePlay", c.level);
+        frames(20);
+        named("Start Button").getComponent<cb::Button>()->click();
+        frames(5);
+        cb::SceneObject& eye = named("Main Camera");
+        for (auto& comp : eye.components())
+            if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
+        for (cb::Component* cam : engine->findComponents(cb::Camera::staticType()))
+            cam->setEnabled(&cam->object() == &eye);
+        eye.getComponent<cb::Camera>()->setEnabled(true);
+        eye.transform().setPosition(c.eye);
+        eye.transform().lookAt(c.look);
+        renderer->render();
+        const Picture with = shot(c.shotName);
+        std::vector<cb::MeshRenderer*> meshes;
+        named(c.piece).componentsInDescendants(meshes);
+        ASSERT_FALSE(meshes.empty());
+        for (auto* m : meshes) m->setEnabled(false);
+        renderer->render();
+        const Picture without = renderer->capture();
+        long changed = 0;
+        for (std::size_t k = 0; k < with.rgba.size(); k += 4)
+            changed += std::abs(with.rgba[k] - without.rgba[k]) + std::abs(with.rgba[k + 1] - without.rgba[k + 1]) > 30;
+        EXPECT_GT(changed, static_cast<long>(with.rgba.size() / 4 / 50)) << "pixels the piece covers";
+    }
+}
+
 TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {
     for (const char* outcome : {"Success", "Fail"}) {
         SCOPED_TRACE(outcome);

@@ -44,6 +44,9 @@ public:
     void setText(std::string_view key, std::string_view value);
 
     const std::filesystem::path& file() const { return file_; }
+    // Every stored value (a recorded run keeps where it started).
+    const std::map<std::string, std::int32_t, std::less<>>& ints() const { return ints_; }
+    const std::map<std::string, std::string, std::less<>>& texts() const { return texts_; }
 
 private:
     Prefs() = default;

@@ -28,17 +28,6 @@ float triggerAxis(int raw) {
     return v < kTriggerDeadZone ? 0.0f : (v - kTriggerDeadZone) / (1.0f - kTriggerDeadZone);
 }
 
-glm::vec2 Controls::drive() const {
-    glm::vec2 d = wasd + arrows + stick;
-    d.y += throttle - brakeTrigger;
-    return glm::clamp(d, glm::vec2(-1.0f), glm::vec2(1.0f));
-}
-
-bool Controls::any() const {
-    return wasd != glm::vec2(0.0f) || arrows != glm::vec2(0.0f) || stick != glm::vec2(0.0f) || throttle > 0.0f ||
-           brakeTrigger > 0.0f || brake;
-}
-
 InputDevices::InputDevices() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         log::infof("input: no game controller support ({}); keyboard, mouse and touch only", SDL_GetError());

@@ -4,6 +4,7 @@
 // finger uses; game code never sees a key or a pad.
 #include <vector>
 
+#include <glm/common.hpp>
 #include <glm/vec2.hpp>
 
 #include "platform/core/engine.hpp"
@@ -29,8 +30,16 @@ struct Controls {
     int pads = 0;            // game controllers plugged in
 
     // Steering and pedals from whichever device is in use: x right, y forward, each in [-1, 1].
-    glm::vec2 drive() const;
-    bool any() const;
+    // Inline: a player's replay reads the state headless, where the device code is not loaded.
+    glm::vec2 drive() const {
+        glm::vec2 d = wasd + arrows + stick;
+        d.y += throttle - brakeTrigger;
+        return glm::clamp(d, glm::vec2(-1.0f), glm::vec2(1.0f));
+    }
+    bool any() const {
+        return wasd != glm::vec2(0.0f) || arrows != glm::vec2(0.0f) || stick != glm::vec2(0.0f) || throttle > 0.0f ||
+               brakeTrigger > 0.0f || brake;
+    }
 };
 
 // A stick axis as SDL reports it (-32768..32767) to -1..1, with the dead zone near the middle.

@@ -10,6 +10,7 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/joystick.hpp"
+#include "platform/packages/pointer_input.hpp"
 
 namespace cb {
 
@@ -177,7 +178,9 @@ void Renderer::press(int pointer, glm::vec2 point) {
     SceneObject* target = hitTest(point);
     if (!target) return;
     held_[pointer] = {Handle<SceneObject>(target)};
-    engine_.queuePointer(Engine::PointerKind::Press, *target, eventAt(*target, point, pointer));
+    const PointerEvent e = eventAt(*target, point, pointer);
+    if (pointerTap_) pointerTap_(PointerStep::Press, *target, e);
+    engine_.queuePointer(Engine::PointerKind::Press, *target, e);
     move(pointer, point);
 }
 
@@ -187,12 +190,8 @@ void Renderer::move(int pointer, glm::vec2 point) {
     SceneObject* target = it->second.target.get();
     if (!target) return;
     const PointerEvent e = eventAt(*target, point, pointer);
-    if (auto* stick = target->getComponent<Joystick>(); stick && stick->isLive()) stick->drag(e);
-    if (auto* slider = target->getComponent<Slider>(); slider && slider->isLive() && slider->object().getComponent<RectTransform>()) {
-        const UiRect r = target->getComponent<RectTransform>()->canvasRect();
-        const float t = r.size().x > 0 ? std::clamp((e.x - r.min.x) / r.size().x, 0.0f, 1.0f) : 0.0f;
-        slider->setValue(slider->minValue() + t * (slider->maxValue() - slider->minValue()));
-    }
+    if (pointerTap_) pointerTap_(PointerStep::Move, *target, e);
+    movePointer(*target, e);
 }
 
 void Renderer::release(int pointer, glm::vec2 point) {
@@ -202,9 +201,13 @@ void Renderer::release(int pointer, glm::vec2 point) {
     held_.erase(it);
     if (!target) return;
     const PointerEvent e = eventAt(*target, point, pointer);
+    if (pointerTap_) pointerTap_(PointerStep::Release, *target, e);
     engine_.queuePointer(Engine::PointerKind::Release, *target, e);
     // A click is a press and a release on the same thing.
-    if (hitTest(point) == target) engine_.queuePointer(Engine::PointerKind::Click, *target, e);
+    if (hitTest(point) == target) {
+        if (pointerTap_) pointerTap_(PointerStep::Click, *target, e);
+        engine_.queuePointer(Engine::PointerKind::Click, *target, e);
+    }
 }
 
 void Renderer::handleEvent(const SDL_Event& ev) {

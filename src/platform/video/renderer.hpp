@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/packages/pointer_input.hpp"
 #include "platform/video/scene_renderer.hpp"
 #include "platform/video/texture_cache.hpp"
 #include "platform/video/ui_renderer.hpp"
@@ -47,6 +48,8 @@ public:
     // The topmost UI object under a point of the drawable (pixels, top-left origin) that takes
     // pointer events: an image, button, slider or joystick. Null when none.
     SceneObject* hitTest(glm::vec2 point) const;
+    // Called with every pointer step as the game gets it (a recorder); empty: none.
+    void setPointerTap(PointerTap tap) { pointerTap_ = std::move(tap); }
 
 private:
     struct Held {
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     std::map<int, Held> held_;
+    PointerTap pointerTap_;
     const Scene* lastScene_ = nullptr;
     bool overlay_ = false;
     bool screenshotWanted_ = false;

@@ -1,0 +1,114 @@
+// The courses' solid pieces as a car and the story meet them: each ramp rises from its foot to its
+// lip across its whole width on the roads of the levels it serves, and the hideout's house and
+// yard walls are solid while the gate's opening and the goal before it stay clear.
+#include <glm/geometric.hpp>
+
+#include "levelflow/progress_keys.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "scenes/level_table.hpp"
+#include "scenes/scene_list.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace {
+
+using cb::scenes::kHideoutHouse;
+
+struct Courses : cbtest::EngineFixture {
+    Courses() {
+        engine.addScene("GamePlay", cb::scenes::buildGameplay);
+        cb::progress::chooseLevel(engine.prefs(), 4);
+        engine.loadScene("GamePlay");
+        engine.applySceneSwitch();
+        frames(1);
+    }
+    // What a ray straight down from 10 m over (x, z) meets first.
+    std::optional<cb::RayHit> down(glm::vec3 at) {
+        return engine.service<cb::PhysicsWorld>().raycast({at.x, 10.0f, at.z}, {0, -1, 0}, 20.0f);
+    }
+    std::string nameOf(const std::optional<cb::RayHit>& hit) { return hit && hit->object ? hit->object->name() : ""; }
+    bool solidOfHideout(const std::optional<cb::RayHit>& hit) { return nameOf(hit).rfind("Hideout", 0) == 0; }
+};
+
+glm::vec3 way(float heading) {
+    const int quarter = static_cast<int>(std::lround(heading / 90.0f)) & 3;
+    const glm::vec3 ways[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
+    return ways[quarter];
+}
+
+// How far (x, z) lies from the drive of a level: its start, its route points, then its goal.
+float offRoute(int level, glm::vec3 p) {
+    const auto& facts = cb::scenes::level(level);
+    std::vector<glm::vec3> line{facts.start};
+    line.insert(line.end(), facts.route.begin(), facts.route.end());
+    line.push_back(cb::scenes::kGuideTargets[static_cast<std::size_t>(facts.guideTarget)].place);
+    float best = 1e9f;
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const glm::vec2 a(line[k - 1].x, line[k - 1].z), b(line[k].x, line[k].z), q(p.x, p.z);
+        const float t = glm::clamp(glm::dot(q - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+        best = std::min(best, glm::distance(q, a + t * (b - a)));
+    }
+    return best;
+}
+
+TEST_F(Courses, EachRampRisesFromItsFootToItsLipAcrossItsWidthOnTheRoadsItServes) {
+    for (const cb::scenes::Ramp& r : cb::scenes::kRamps) {
+        SCOPED_TRACE(r.name);
+        const glm::vec3 along = way(r.heading), across{along.z, 0.0f, -along.x};
+        for (float share : {0.1f, 0.5f, 0.9f}) {
+            for (float side : {-0.45f, 0.0f, 0.45f}) {
+                const auto hit = down(r.foot + along * (share * r.length) + across * (side * r.width));
+                ASSERT_EQ(nameOf(hit), r.name) << share << " of the way up, " << side << " across";
+                EXPECT_NEAR(hit->point.y, share * r.rise, 0.01f) << share << " of the way up, " << side << " across";
+            }
+        }
+        // Nothing of it before the foot, past the lip or beside it.
+        for (glm::vec3 p : {r.foot - along * 0.3f, r.foot + along * (r.length + 0.3f),
+                            r.foot + along * (0.5f * r.length) + across * (0.5f * r.width + 0.3f)})
+            EXPECT_NE(nameOf(down(p)), r.name) << p.x << " " << p.z;
+        ASSERT_FALSE(r.levels.empty());
+        for (int level : r.levels) {
+            // The road's line runs over it with room for a car's width either side.
+            const float room = 0.5f * r.width - 1.5f;
+            EXPECT_LT(offRoute(level, r.foot), room) << "level " << level << ": its foot off the road";
+            EXPECT_LT(offRoute(level, r.foot + along * r.length), room) << "level " << level << ": its lip off the road";
+        }
+    }
+}
+
+TEST_F(Courses, TheHideoutsHouseAndWallsAreSolidAndItsGateAndGoalClear) {
+    const auto& h = kHideoutHouse;
+    const auto roof = down(h.house);
+    ASSERT_EQ(nameOf(roof), "Hideout House");
+    EXPECT_NEAR(roof->point.y, h.houseSize.y, 0.01f);
+    EXPECT_EQ(nameOf(down({h.yardWest + 3.0f, 0, h.yardSouth})), "Hideout Wall Front West");
+    EXPECT_EQ(nameOf(down({h.yardEast - 3.0f, 0, h.yardSouth})), "Hideout Wall Front East");
+    EXPECT_EQ(nameOf(down({h.house.x, 0, h.yardNorth})), "Hideout Wall Back");
+
+    // The closing story's gate swings in the opening (its panel is 4 m from the hinge), and the
+    // freed man waits in the yard, outside the house, on the gate's side.
+    cb::SceneObject* gate = nullptr;
+    engine.forEachObject([&](cb::SceneObject& o) {
+        if (!gate && o.name() == "Hideout Gate") gate = &o;
+    });
+    ASSERT_NE(gate, nullptr);
+    const glm::vec3 hinge = gate->transform().position();
+    EXPECT_NEAR(hinge.z, h.yardSouth, 0.01f);
+    EXPECT_GE(hinge.x, h.gapWest);
+    EXPECT_LE(hinge.x + 4.0f, h.gapEast);
+    for (float x = h.gapWest + 0.3f; x < h.gapEast; x += 1.0f)
+        EXPECT_FALSE(solidOfHideout(down({x, 0, h.yardSouth}))) << "the opening is blocked at x " << x;
+    const float houseFront = h.house.z - h.houseSize.z * 0.5f;
+    EXPECT_FALSE(solidOfHideout(down({188.0f, 0, -20.0f}))) << "where the freed man waits";
+    EXPECT_LT(h.yardSouth, -20.0f);
+    EXPECT_GT(houseFront, -20.0f);
+
+    // The hills' goal, where the jeep stops, lies wholly before the yard.
+    const auto& goal = cb::scenes::level(4).goal;
+    EXPECT_LT(goal.centre.z + goal.size.z * 0.5f, h.yardSouth - 0.25f);
+    for (float x = goal.centre.x - goal.size.x * 0.5f; x <= goal.centre.x + goal.size.x * 0.5f; x += 3.0f)
+        for (float z = goal.centre.z - goal.size.z * 0.5f; z <= goal.centre.z + goal.size.z * 0.5f; z += 3.0f)
+            EXPECT_FALSE(solidOfHideout(down({x, 0, z}))) << x << " " << z;
+}
+
+}  // namespace
