@@ -18,6 +18,11 @@ struct Options {
     bool autoplay = false;           // the bot plays (every level, or --level N)
     std::filesystem::path record;    // keep the run's inputs in this replay file
     std::filesystem::path replay;    // play a recorded run back, headless
+    std::optional<int> cycles;       // with autoplay: play this many levels, going round again
+    bool sdkFaults = false;          // the ad and analytics SDKs fail every call
+    // The kill test's two halves (headless, on --data-dir): write and acknowledge; check.
+    std::optional<long> storeChurn;
+    std::filesystem::path storeCheck;
     // The window (ignored headless).
     int width = 1280, height = 720;
     bool fullscreen = false;

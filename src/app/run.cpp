@@ -7,6 +7,7 @@
 #include "app/options.hpp"
 #include "app/scenario_runner.hpp"
 #include "app/sounds.hpp"
+#include "app/store_churn.hpp"
 #include "platform/audio/mixer_output.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "app/window_runner.hpp"
@@ -32,6 +33,8 @@ int run(int argc, char** argv) {
     Options options;
     if (auto exit = parseOptions(argc, argv, options)) return *exit;
     if (options.autoplay || !options.replay.empty()) return runAutoplay(options, argc > 0 ? argv[0] : nullptr);
+    if (options.storeChurn) return runStoreChurn(options, argc > 0 ? argv[0] : nullptr);
+    if (!options.storeCheck.empty()) return runStoreCheck(options, argc > 0 ? argv[0] : nullptr);
     // Scenario mode: the runner sets up its own data folder and engine.
     if (!options.scenario.empty()) {
         if (options.level) {
@@ -84,6 +87,7 @@ int run(int argc, char** argv) {
 
     ServiceOptions services;
     services.settings = settings;
+    services.sdkFaults = options.sdkFaults;
     if (window) services.audio = openSound(settings);
     auto engine = createGame(config, std::move(services));
     engine->setPrefs(std::move(prefs));
