@@ -1,6 +1,7 @@
 #include "app/autoplay.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/frame_times.hpp"
 #include "app/hand_controls.hpp"
 #include "app/headless_session.hpp"
+#include "app/process_stats.hpp"
 #include "app/replay.hpp"
 #include "app/scenario_path.hpp"
 #include "levelflow/progress_keys.hpp"
@@ -407,14 +409,15 @@ private:
 
 class Bot {
 public:
-    Bot(Engine& e, std::optional<int> only, double dt, std::ostream& out, const Session& session)
-        : engine_(e), world_(e), only_(only), dt_(dt), out_(out), replay_(session.replay), frameTimes_(session.frameTimes) {
+    Bot(Engine& e, std::optional<int> only, double dt, std::ostream& out, const Session& session, int cycles)
+        : engine_(e), world_(e), only_(only), dt_(dt), out_(out), cycles_(cycles), replay_(session.replay),
+          frameTimes_(session.frameTimes) {
         world_.writer = session.record;
         world_.replaying = replay_ != nullptr;
     }
 
     AutoplayReport run() {
-        report_.asked = only_ ? 1 : kLevelCount;
+        report_.asked = cycles_ > 0 ? cycles_ : only_ ? 1 : kLevelCount;
         level_ = only_.value_or(1);
         if (only_) {
             progress::chooseLevel(engine_.prefs(), *only_);
@@ -424,7 +427,8 @@ public:
         }
         engine_.applySceneSwitch();
         // Ten levels of a few minutes each, with the menus between: far more than any run needs.
-        const std::uint64_t limit = static_cast<std::uint64_t>(std::ceil(3600.0 * 3.0 / dt_));
+        const int rounds = (report_.asked + kLevelCount - 1) / kLevelCount;
+        const std::uint64_t limit = static_cast<std::uint64_t>(std::ceil(3600.0 * 3.0 * rounds / dt_));
         while (!done_ && !engine_.quitRequested() && frames_ < limit && (!replay_ || frames_ < replay_->end)) {
             world_.frame = frames_;
             if (world_.writer) world_.writer->dt(frames_, dt_);
@@ -434,6 +438,9 @@ public:
             engine_.frame(dt_);
             FileRequest::settleAll();
             if (frameTimes_) frameTimes_->addSince(began);
+            // Only reported, never acted on: the run stays free of the wall clock.
+            cycleSeconds_ += std::chrono::duration<double>(FrameTimeLog::Clock::now() - began).count();
+            ++cycleFrames_;
             ++frames_;
         }
         if (!done_ && inLevel_ && report_.error.empty()) endLevel("stuck");
@@ -495,9 +502,12 @@ private:
 
     void menu() {
         if (leftLevel_) {
-            // Back from a level: the run goes on with the next one, or ends after the last.
-            if (only_ || level_ >= kLevelCount || lastOutcome_ != "won") return finish();
-            ++level_;
+            // Back from a level: the run goes on with the next one (round again after the last
+            // when cycling), or ends once every level asked for was played.
+            if (cycles_ > 0) cycleLine();
+            const int played = static_cast<int>(report_.levels.size());
+            if (only_ || played >= report_.asked || lastOutcome_ != "won") return finish();
+            level_ = level_ % kLevelCount + 1;
             leftLevel_ = false;
         }
         const std::string n = std::to_string(level_);
@@ -581,6 +591,19 @@ private:
 
     void finish() { done_ = true; }
 
+    // One cycle is the menu, a level and the way back to the menu: memory is taken back in the
+    // menu, where every level leaves the same scene behind.
+    void cycleLine() {
+        char line[160];
+        std::snprintf(line, sizeof line, "cycle %4zu  level %2d  rss %7lld kB  heap %7lld kB  frame %.4f ms",
+                      report_.levels.size(), report_.levels.empty() ? 0 : report_.levels.back().level,
+                      static_cast<long long>(residentKb()), static_cast<long long>(heapInUseKb()),
+                      cycleFrames_ ? 1000.0 * cycleSeconds_ / static_cast<double>(cycleFrames_) : 0.0);
+        out_ << line << "\n" << std::flush;
+        cycleSeconds_ = 0.0;
+        cycleFrames_ = 0;
+    }
+
     // Every body's pose and the progress keys, at the level's end.
     void hashLevelEnd(const LevelResult& r) {
         hash_.i(r.level);
@@ -593,6 +616,9 @@ private:
     std::optional<int> only_;
     double dt_;
     std::ostream& out_;
+    int cycles_ = 0;  // levels to play in a row, with a line per cycle; 0: the usual run
+    double cycleSeconds_ = 0.0;
+    std::uint64_t cycleFrames_ = 0;
     AutoplayReport report_;
     Hash hash_;
     int level_ = 1;
@@ -803,8 +829,8 @@ int AutoplayReport::won() const {
 }
 
 AutoplayReport autoplay(Engine& engine, std::optional<int> onlyLevel, double frameDuration, std::ostream& out,
-                        const Session& session) {
-    return Bot(engine, onlyLevel, frameDuration, out, session).run();
+                        const Session& session, int cycles) {
+    return Bot(engine, onlyLevel, frameDuration, out, session, cycles).run();
 }
 
 std::string summaryLine(const AutoplayReport& report) {
@@ -862,7 +888,7 @@ int runAutoplay(const Options& options, const char* argv0) {
             session.frameTimes = frameTimes.get();
             const std::optional<int> level = replaying ? replay.level : options.level;
             const double dt = replaying ? replay.inputs.front().value : options.dt;
-            report = autoplay(engine, level, dt, std::cout, session);
+            report = autoplay(engine, level, dt, std::cout, session, options.cycles.value_or(0));
             line = summaryLine(report);
         }
         if (!report.error.empty()) {

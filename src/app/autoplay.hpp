@@ -48,9 +48,11 @@ struct Session {
 
 // Plays `onlyLevel` (started in "GamePlay" as --level does), or every level from the start-up
 // scene. The engine must carry the game's services and scenes and have no scene loaded yet.
-// Prints one row per level to `out` as it ends.
+// Prints one row per level to `out` as it ends. With `cycles`, plays that many levels in a row
+// from the start-up scene, round again after the last, and prints a line per cycle with the
+// process's memory and the cycle's mean frame time.
 AutoplayReport autoplay(Engine& engine, std::optional<int> onlyLevel, double frameDuration, std::ostream& out,
-                        const Session& session = {});
+                        const Session& session = {}, int cycles = 0);
 
 // "autoplay: W of N levels won, G game seconds, hash H".
 std::string summaryLine(const AutoplayReport& report);

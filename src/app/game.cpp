@@ -15,8 +15,12 @@ void installServices(Engine& engine, ServiceOptions options) {
     // Application services and the two local SDKs (headless runs never start a browser).
     engine.addService(std::make_unique<Application>(engine, engine.config().headless ? LinkLauncher{} : LinkLauncher{spawnProgram}));
     AdSettings ads = options.adSettings ? std::move(*options.adSettings) : AdSettings::load(engine.config().dataDir / "ads.json");
-    engine.addService(std::make_unique<AdMediationSdk>(std::move(ads), &engine));
-    engine.addService(std::make_unique<AnalyticsSdk>(engine.config().userDataDir));
+    auto adSdk = std::make_unique<AdMediationSdk>(std::move(ads), &engine);
+    auto analytics = std::make_unique<AnalyticsSdk>(engine.config().userDataDir);
+    adSdk->setFailing(options.sdkFaults);
+    analytics->setFailing(options.sdkFaults);
+    engine.addService(std::move(adSdk));
+    engine.addService(std::move(analytics));
     // Physics steps in the fixed step; tweens advance once per frame; the radar reads its markers.
     PhysicsWorld::install(engine);
     Tweens::install(engine);

@@ -17,6 +17,8 @@ struct ServiceOptions {
     std::unique_ptr<AudioOutput> audio;
     // The player's settings; by default read from the user data folder.
     std::optional<SettingsValues> settings;
+    // The ad and analytics SDKs refuse every call: the game must play on without them.
+    bool sdkFaults = false;
 };
 
 // Every service of a run, in the order they are built (torn down in reverse). Nothing installs a

@@ -39,7 +39,9 @@ int runHeadlessSession(const Options& options, const char* argv0, const char* wh
             std::fprintf(stderr, "cellblock: %s\n", e.what());
         }
         if (prefs) {
-            auto engine = createGame(config);
+            ServiceOptions services;
+            services.sdkFaults = options.sdkFaults;
+            auto engine = createGame(config, std::move(services));
             engine->setPrefs(std::move(prefs));
             status = body(*engine);
         }

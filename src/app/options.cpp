@@ -47,6 +47,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--level", out.level, "start \"GamePlay\" on this level, as the menu would")
         ->check(CLI::Range(1, 10, "a level from 1 to 10"));
     cli.add_flag("--autoplay", out.autoplay, "the bot plays every level headless (or the one --level names)");
+    cli.add_option("--cycles", out.cycles, "with --autoplay: play this many levels (menu, level, win, next), going round again; prints memory and frame time per cycle")
+        ->check(CLI::Range(1, 100000, "a count of levels"));
+    cli.add_flag("--sdk-faults", out.sdkFaults, "the ad and analytics SDKs fail on every call (the game must play on)");
+    cli.add_option("--store-churn", out.storeChurn, "with --headless --data-dir: make N writes to the preference store, printing \"saved KEY N\" as each is committed (the kill test)")
+        ->check(CLI::Range(1L, 1L << 31, "a count of writes"));
+    std::string storeCheck;
+    cli.add_option("--store-check", storeCheck, "with --headless --data-dir: check the store against a churn's acknowledgements in this file");
     std::string record, replay;
     cli.add_option("--record", record, "keep every input of the run in this replay file (a windowed run, or --autoplay)");
     cli.add_option("--replay", replay, "play back a replay file headless, to the same hash line");
@@ -91,6 +98,17 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     if (out.autoplay && !out.headless) return refuse("--autoplay runs headless: add --headless");
     if (out.autoplay && (!out.scenario.empty() || !out.scene.empty() || frames >= 0))
         return refuse("--autoplay goes with --level, --data-dir and --dt only");
+    if (out.cycles && (!out.autoplay || out.level || cli.count("--record") || cli.count("--replay")))
+        return refuse("--cycles goes with --autoplay, round every level (not with --level, --record or --replay)");
+    if (cli.count("--store-check") && storeCheck.empty()) return refuse("--store-check: the name is empty");
+    if (out.storeChurn || !storeCheck.empty()) {
+        if (out.storeChurn && !storeCheck.empty()) return refuse("--store-churn and --store-check are two runs");
+        if (!out.headless || dataDir.empty()) return refuse("--store-churn and --store-check run headless on --data-dir DIR");
+        if (out.autoplay || out.level || !out.scenario.empty() || !out.scene.empty() || frames >= 0 ||
+            cli.count("--record") || cli.count("--replay"))
+            return refuse("--store-churn and --store-check go with --headless and --data-dir only");
+    }
+    out.storeCheck = storeCheck;
     if (cli.count("--record") && record.empty()) return refuse("--record: the name is empty");
     if (cli.count("--replay") && replay.empty()) return refuse("--replay: the name is empty");
     if (!record.empty() && !out.autoplay) {

@@ -19,6 +19,11 @@ struct Options {
     std::filesystem::path record;    // keep the run's inputs in this replay file
     std::filesystem::path replay;    // play a recorded run back, headless
     std::filesystem::path frameTimes;  // each frame's time in ms, one a line (autoplay, replay, window)
+    std::optional<int> cycles;       // with autoplay: play this many levels, going round again
+    bool sdkFaults = false;          // the ad and analytics SDKs fail every call
+    // The kill test's two halves (headless, on --data-dir): write and acknowledge; check.
+    std::optional<long> storeChurn;
+    std::filesystem::path storeCheck;
     // The window (ignored headless).
     int width = 1280, height = 720;
     bool fullscreen = false;

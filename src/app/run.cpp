@@ -10,6 +10,7 @@
 #include "app/replay.hpp"
 #include "app/scenario_runner.hpp"
 #include "app/window_module.hpp"
+#include "app/store_churn.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "platform/system/file_request.hpp"
 
@@ -33,6 +34,8 @@ int run(int argc, char** argv) {
     Options options;
     if (auto exit = parseOptions(argc, argv, options)) return *exit;
     if (options.autoplay || !options.replay.empty()) return runAutoplay(options, argc > 0 ? argv[0] : nullptr);
+    if (options.storeChurn) return runStoreChurn(options, argc > 0 ? argv[0] : nullptr);
+    if (!options.storeCheck.empty()) return runStoreCheck(options, argc > 0 ? argv[0] : nullptr);
     // Scenario mode: the runner sets up its own data folder and engine.
     if (!options.scenario.empty()) {
         if (options.level) {
@@ -89,6 +92,7 @@ int run(int argc, char** argv) {
 
     ServiceOptions services;
     services.settings = settings;
+    services.sdkFaults = options.sdkFaults;
     if (window) services.audio = window->openSound(settings);
     auto engine = createGame(config, std::move(services));
     engine->setPrefs(std::move(prefs));

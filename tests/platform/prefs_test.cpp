@@ -535,23 +535,24 @@ TEST_F(PrefsTest, FailedWriteIsLoggedKeptInMemoryAndLaterWritesRecover) {
 
         Logger::instance().clearCapture();
         const std::string big(1 << 20, 'b');
-        p->setText("big", big);  // must not throw
+        if (p->setText("big", big)) return 15;  // must not throw, and must not say it was saved
         if (Logger::instance().errorCount() == 0 || !loggedProblem({"big"})) return 11;
         if (p->getText("big") != big) return 12;
 
         if (::setrlimit(RLIMIT_FSIZE, &old) != 0) return 13;
         const auto errors = Logger::instance().errorCount();
-        p->setInt("after", 7);
-        if (Logger::instance().errorCount() != errors) return 14;
+        if (!p->setInt("after", 7) || Logger::instance().errorCount() != errors) return 14;
         ::_exit(0);  // like a crash: what the store kept must stand without a clean close
         return 0;
     });
-    ASSERT_EQ(reap(child), 0) << "10 limit, 11 no error logged, 12 memory lost, 13 unlimit, 14 no recovery";
+    ASSERT_EQ(reap(child), 0) << "10 limit, 11 no error logged, 12 memory lost, 13 unlimit, 14 no recovery, "
+                                 "15 a lost write said it was saved";
 
     auto p = Prefs::open(dir_);
     EXPECT_EQ(p->getText("small"), "x");
     EXPECT_FALSE(p->hasText("big"));
     EXPECT_EQ(p->getInt("after"), 7);
+    EXPECT_EQ(p->integrityProblem(), "");
     EXPECT_FALSE(loggedAnyProblem());
 }
 

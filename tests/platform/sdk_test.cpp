@@ -67,6 +67,24 @@ TEST_F(AdsTest, TheFailureSwitchMakesEveryCallThrowAndRecordNothing) {
     EXPECT_EQ(ads.bannerShowing(), 3);
 }
 
+// Hours of play must not grow the records without bound; the newest calls are always there.
+TEST_F(AdsTest, TheRecordsKeepTheNewestCallsAndStayBounded) {
+    cb::AnalyticsSdk analytics({});
+    const std::size_t many = 3 * cb::AdMediationSdk::kRecordKept + 7;
+    for (std::size_t k = 0; k < many; ++k) {
+        ads.showBanner(static_cast<int>(k));
+        analytics.logEvent("e" + std::to_string(k));
+    }
+    for (const auto* record : {&ads.calls(), &analytics.events()}) {
+        EXPECT_GE(record->size(), cb::AdMediationSdk::kRecordKept);
+        EXPECT_LE(record->size(), 2 * cb::AdMediationSdk::kRecordKept);
+    }
+    EXPECT_EQ(ads.calls().back(), "show-banner " + std::to_string(many - 1));
+    EXPECT_EQ(ads.calls()[ads.calls().size() - cb::AdMediationSdk::kRecordKept],
+              "show-banner " + std::to_string(many - cb::AdMediationSdk::kRecordKept));
+    EXPECT_EQ(analytics.events().back(), "e" + std::to_string(many - 1));
+}
+
 TEST_F(AdsTest, KeepsWhatIsShowing) {
     EXPECT_FALSE(ads.isRewardedVideoAvailable(3));
     ads.loadRewardedVideo(3);

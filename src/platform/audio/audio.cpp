@@ -17,9 +17,15 @@ const std::string& clipName(const AudioSource& s) {
 }
 }  // namespace
 
-void AudioRecorder::playOneShot(const AudioSource&, const AudioClip& clip, float) { calls_.push_back("one-shot " + clip.name); }
-void AudioRecorder::play(const AudioSource& source) { calls_.push_back("play " + clipName(source)); }
-void AudioRecorder::stop(const AudioSource& source) { calls_.push_back("stop " + clipName(source)); }
+void AudioRecorder::record(std::string call) {
+    // Trimmed by halves: a headless run of hours keeps the newest calls, not all of them.
+    if (calls_.size() >= 2 * kRecordKept) calls_.erase(calls_.begin(), calls_.begin() + kRecordKept);
+    calls_.push_back(std::move(call));
+}
+
+void AudioRecorder::playOneShot(const AudioSource&, const AudioClip& clip, float) { record("one-shot " + clip.name); }
+void AudioRecorder::play(const AudioSource& source) { record("play " + clipName(source)); }
+void AudioRecorder::stop(const AudioSource& source) { record("stop " + clipName(source)); }
 
 AudioOutput& AudioSource::output() const { return engine().service<AudioOutput>(); }
 

@@ -37,10 +37,13 @@ public:
     void play(const AudioSource& source) override;
     void stop(const AudioSource& source) override;
 
+    // At least the last kRecordKept calls, never much more.
+    static constexpr std::size_t kRecordKept = 512;
     const std::vector<std::string>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
 
 private:
+    void record(std::string call);
     std::vector<std::string> calls_;
 };
 

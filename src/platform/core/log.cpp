@@ -6,7 +6,9 @@
 namespace cb {
 
 namespace {
-constexpr std::size_t kCaptureLimit = 200000;  // a long run must not grow the capture without bound
+// A long run must not grow the capture without bound: the newest lines are enough for any test or
+// scenario, and a soak of hundreds of levels stays within a few hundred kB.
+constexpr std::size_t kCaptureLimit = 2048;
 
 const char* levelName(LogLevel level) {
     switch (level) {

@@ -36,7 +36,7 @@ public:
     void setEcho(bool toStderr) { echo_ = toStderr; }
     void setMinEchoLevel(LogLevel level) { minEcho_ = level; }
 
-    // Capture for tests and scenarios: the lines written since the last clear.
+    // Capture for tests and scenarios: the lines written since the last clear (the newest 2048).
     const std::deque<LogLine>& lines() const { return lines_; }
     void clearCapture() { lines_.clear(); }
     std::size_t errorCount() const { return errors_; }

@@ -473,27 +473,46 @@ bool Prefs::hasInt(std::string_view key) const { return ints_.find(key) != ints_
 bool Prefs::hasText(std::string_view key) const { return texts_.find(key) != texts_.end(); }
 
 // Without a file to write, a value set again unchanged loses nothing and is not reported.
-void Prefs::setInt(std::string_view key, std::int32_t value) {
+bool Prefs::setInt(std::string_view key, std::int32_t value) {
     const auto it = ints_.find(key);
     const bool same = it != ints_.end() && it->second == value;
     ints_.insert_or_assign(std::string(key), value);
-    if (db_ || !same) persist(key, &value, nullptr);
+    if (db_ || !same) return persist(key, &value, nullptr);
+    return unsaved_.empty();
 }
 
-void Prefs::setText(std::string_view key, std::string_view value) {
+bool Prefs::setText(std::string_view key, std::string_view value) {
     const auto it = texts_.find(key);
     const bool same = it != texts_.end() && it->second == value;
     const std::string text(value);
     texts_.insert_or_assign(std::string(key), text);
-    if (db_ || !same) persist(key, nullptr, &text);
+    if (db_ || !same) return persist(key, nullptr, &text);
+    return unsaved_.empty();
 }
 
-void Prefs::persist(std::string_view key, const std::int32_t* intValue, const std::string* textValue) {
+std::string Prefs::integrityProblem() const {
+    if (!db_) return "no database is open for this store";
+    Stmt st;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st.s, nullptr);
+    std::string problems;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(st.s);
+        if (rc != SQLITE_ROW) break;
+        const auto* row = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+        const std::string text = row ? row : "";
+        if (text == "ok") continue;
+        problems += (problems.empty() ? "" : "; ") + text;
+    }
+    if (rc != SQLITE_DONE) problems += (problems.empty() ? "" : "; ") + std::string(sqlite3_errmsg(db_));
+    return problems;
+}
+
+bool Prefs::persist(std::string_view key, const std::int32_t* intValue, const std::string* textValue) {
     if (!db_) {
         // A store opened for tests keeps values in memory by design. Any other said at the start that
         // nothing is saved; each change still leaves a line, so none goes without a word.
         if (!unsaved_.empty()) log::infof("prefs: \"{}\" changed for this session only: {}", key, unsaved_);
-        return;
+        return unsaved_.empty();
     }
     // A single statement in autocommit mode is its own transaction; with WAL + FULL it is on disk when step returns.
     const char* sql = intValue ? "INSERT OR REPLACE INTO ints(key, value) VALUES(?1, ?2)"
@@ -512,7 +531,9 @@ void Prefs::persist(std::string_view key, const std::int32_t* intValue, const st
     if (rc == SQLITE_OK) rc = sqlite3_step(st.s);
     if (rc != SQLITE_DONE) {
         log::errorf("prefs: could not save \"{}\" to {}: {}", key, file_.string(), sqlite3_errmsg(db_));
+        return false;
     }
+    return true;
 }
 
 }  // namespace cb

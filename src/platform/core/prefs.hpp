@@ -40,8 +40,12 @@ public:
     bool hasText(std::string_view key) const;
     // Persisted before they return; a failed write is logged and the value is still kept in memory.
     // In a store that could not be opened for writing, every write says it was not saved.
-    void setInt(std::string_view key, std::int32_t value);
-    void setText(std::string_view key, std::string_view value);
+    // True when the value was saved (committed to the file; for a store in memory, kept).
+    bool setInt(std::string_view key, std::int32_t value);
+    bool setText(std::string_view key, std::string_view value);
+
+    // SQLite's full integrity check of the open file: empty when it is sound, else what is wrong.
+    std::string integrityProblem() const;
 
     const std::filesystem::path& file() const { return file_; }
     // Every stored value (a recorded run keeps where it started).
@@ -53,7 +57,7 @@ private:
     void load();
     void openReadOnly(std::string_view why);
     void dropStore();
-    void persist(std::string_view key, const std::int32_t* intValue, const std::string* textValue);
+    bool persist(std::string_view key, const std::int32_t* intValue, const std::string* textValue);
 
     std::map<std::string, std::int32_t, std::less<>> ints_;
     std::map<std::string, std::string, std::less<>> texts_;

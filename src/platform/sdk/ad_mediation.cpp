@@ -164,10 +164,16 @@ AdMediationSdk::AdMediationSdk(AdSettings settings, Engine* engine) : settings_(
 
 AdMediationSdk::~AdMediationSdk() {
     if (engine_) engine_->removeSystem(*this);
+    if (refused_ > 0) log::infof("ads: the failure switch refused {} calls", refused_);
 }
 
 void AdMediationSdk::enter(const std::string& call) {
-    if (failing_) throw AdSdkError("ad SDK failure (switched on): " + call);
+    if (failing_) {
+        ++refused_;
+        throw AdSdkError("ad SDK failure (switched on): " + call);
+    }
+    // Trimmed by halves: the oldest go in one move, not one by one on every call.
+    if (calls_.size() >= 2 * kRecordKept) calls_.erase(calls_.begin(), calls_.begin() + kRecordKept);
     calls_.push_back(call);
 }
 

@@ -69,6 +69,8 @@ struct AdSettings {
 
 class AdMediationSdk : public Service, public System {
 public:
+    static constexpr std::size_t kRecordKept = 512;
+
     // With an engine, notices are delivered once per frame; without one, by deliverNotices().
     explicit AdMediationSdk(AdSettings settings = AdSettings::defaults(), Engine* engine = nullptr);
     ~AdMediationSdk() override;
@@ -101,7 +103,10 @@ public:
     // ---- for tests, scenarios and the window ----
     void setFailing(bool failing) { failing_ = failing; }
     bool failing() const { return failing_; }
+    // Calls refused by the failure switch, so a run can be held to one log line per failure.
+    std::uint64_t refused() const { return refused_; }
     // One text per call that went through, e.g. "show-banner 3"; failed calls are not recorded.
+    // Holds at least the last kRecordKept calls, never much more, so a long run does not grow it.
     const std::vector<std::string>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
     const AdSettings& settings() const { return settings_; }
@@ -118,6 +123,7 @@ private:
     AdSettings settings_;
     Engine* engine_;
     bool failing_ = false;
+    std::uint64_t refused_ = 0;
     bool initialized_ = false;
     std::optional<bool> consent_;
     std::optional<int> banner_;

@@ -16,6 +16,7 @@ AnalyticsSdk::AnalyticsSdk(std::filesystem::path userDataDir) {
 
 AnalyticsSdk::~AnalyticsSdk() {
     if (out_) std::fclose(out_);
+    if (refused_ > 0) log::infof("analytics: the failure switch refused {} events", refused_);
 }
 
 std::string AnalyticsSdk::utcTimestamp(std::chrono::system_clock::time_point when) {
@@ -34,7 +35,11 @@ std::string AnalyticsSdk::utcTimestamp(std::chrono::system_clock::time_point whe
 }
 
 void AnalyticsSdk::logEvent(std::string_view name) {
-    if (failing_) throw AnalyticsSdkError("analytics SDK failure (switched on): " + std::string(name));
+    if (failing_) {
+        ++refused_;
+        throw AnalyticsSdkError("analytics SDK failure (switched on): " + std::string(name));
+    }
+    if (events_.size() >= 2 * kRecordKept) events_.erase(events_.begin(), events_.begin() + kRecordKept);
     events_.emplace_back(name);
     if (file_.empty()) return;
     nlohmann::json j;

@@ -2,6 +2,7 @@
 // The local analytics SDK: bare events by name, appended as JSON lines to analytics.jsonl in the
 // user data folder and kept in memory for tests and scenarios.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -31,6 +32,10 @@ public:
 
     void setFailing(bool failing) { failing_ = failing; }
     bool failing() const { return failing_; }
+    // Events refused by the failure switch, so a run can be held to one log line per failure.
+    std::uint64_t refused() const { return refused_; }
+    // Holds at least the last kRecordKept events, never much more, so a long run does not grow it.
+    static constexpr std::size_t kRecordKept = 512;
     const std::vector<std::string>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     const std::filesystem::path& file() const { return file_; }
@@ -44,6 +49,7 @@ private:
     std::filesystem::path file_;
     std::FILE* out_ = nullptr;
     bool failing_ = false;
+    std::uint64_t refused_ = 0;
     bool reportedWriteError_ = false;
     std::vector<std::string> events_;
 };
