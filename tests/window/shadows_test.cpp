@@ -30,8 +30,9 @@ Outline measure(const cb::Mesh& m) {
     for (std::size_t k = 0; k + 2 < m.indices.size(); k += 3) {
         const glm::vec3 a = m.vertices[m.indices[k]].position, b = m.vertices[m.indices[k + 1]].position,
                         c = m.vertices[m.indices[k + 2]].position;
-        o.area += std::abs((b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x)) * 0.5;
+        o.area += ((b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x)) * 0.5;
     }
+    o.area = std::abs(o.area);  // one winding throughout: a folded outline would cancel out
     return o;
 }
 
