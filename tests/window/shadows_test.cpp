@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/video/scene_renderer.hpp"
 #include "scenes/models/model_kit.hpp"
-#include "support/engine_fixture.hpp"
 
 namespace shadowtest {
 
@@ -36,16 +36,21 @@ Outline measure(const cb::Mesh& m) {
     return o;
 }
 
-struct ShadowTest : cbtest::EngineFixture {
+// A bare engine: the bake reads the scene only, and needs none of the game's services.
+struct ShadowTest : ::testing::Test {
     // A scene with a shadowed scenery root; `dress` puts meshes on it.
     cb::Mesh bake(const std::function<void(cb::Scene&, cb::SceneObject&)>& dress, glm::vec3 sun = {1, -1, 0}) {
-        start([&](cb::Scene& s) {
+        const std::string name = "Shadows " + std::to_string(++scenes);
+        engine.addScene(name, [&](cb::Scene& s) {
             cb::SceneObject& root = s.createObject("Scenery");
             root.addComponent<cb::StaticShadows>();
             dress(s, root);
-        }, "Shadows " + std::to_string(++scenes));
+        });
+        engine.loadScene(name);
+        engine.applySceneSwitch();
         return cb::SceneRenderer::bakeShadows(engine, glm::normalize(sun));
     }
+    cb::Engine engine;
     int scenes = 0;
 };
 
