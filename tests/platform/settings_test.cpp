@@ -38,6 +38,7 @@ TEST_F(SettingsTest, SavedSettingsComeBackAfterARestart) {
     v.fullscreen = true;
     v.windowSize = {1600, 900};
     v.vsync = false;
+    v.shadows = cb::ShadowMode::Blobs;
     {
         cb::Settings s(dir.path, {});
         int applied = 0;
@@ -73,6 +74,8 @@ TEST_F(SettingsTest, DamagedOrForeignFilesGiveTheDefaultsAndOneWarning) {
         "{\"version\": 1, \"windowSize\": [1280]}",                    // half a size
         "{\"version\": 4294967297}",                                   // 1 only once cut to 32 bits
         "{\"version\": 1, \"windowSize\": [4294968576, 720]}",         // 1280 only once cut to 32 bits
+        "{\"version\": 1, \"shadows\": \"soft\"}",                     // no such shadows
+        "{\"version\": 1, \"shadows\": true}",                         // a flag for a mode
         "\x89PNG\r\n\x1a\n",                                           // some other file
     };
     for (const char* text : cases) {
@@ -100,6 +103,19 @@ TEST_F(SettingsTest, AGoodFileMayLeaveValuesOutAndKeepsTheRestDefault) {
     want.music = false;
     EXPECT_EQ(cb::loadSettings(dir.path), want);
     EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(SettingsTest, ShadowsAreReadByNameAndABadOneIsNamedInTheWarning) {
+    for (auto [text, mode] : {std::pair{"off", cb::ShadowMode::Off}, {"blobs", cb::ShadowMode::Blobs}, {"baked", cb::ShadowMode::Baked}}) {
+        write(std::string("{\"version\": 1, \"shadows\": \"") + text + "\"}");
+        EXPECT_EQ(cb::loadSettings(dir.path).shadows, mode) << text;
+    }
+    EXPECT_TRUE(warnings().empty());
+    write("{\"version\": 1, \"shadows\": \"Baked\"}");
+    EXPECT_EQ(cb::loadSettings(dir.path), cb::SettingsValues{});
+    const auto w = warnings();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NE(w[0].find("shadows is \"Baked\", not \"off\", \"blobs\" or \"baked\""), std::string::npos) << w[0];
 }
 
 }  // namespace settingstest

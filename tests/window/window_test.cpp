@@ -15,6 +15,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/system/file_request.hpp"
+#include "platform/system/settings.hpp"
 #include "platform/video/renderer.hpp"
 #include "platform/video/scene_renderer.hpp"
 #include "platform/video/window.hpp"
@@ -218,6 +219,38 @@ TEST_F(WindowTest, LevelDrawsSkyGroundAndTheBriefing) {
     manager().Mission2[1]->mainTexture->fill(8, 8, {0.1f, 0.2f, 0.9f, 1.0f});
     renderer->render();
     EXPECT_GT(share(renderer->capture(), {0, size.y * 0.9f}, {size.x, size.y}, sky), 0.5) << "the ground's new pixels";
+}
+
+// The scenery's shadows are baked into the picture and the settings' key takes them out; the
+// blobs under the movers stay with "blobs".
+TEST_F(WindowTest, BakedShadowsDarkenTheGroundUntilTheSettingsTurnThemOff) {
+    load("GamePlay", 1);
+    frames(20);
+    named("Start Button").getComponent<cb::Button>()->click();
+    frames(30);
+    auto& settings = engine->service<cb::Settings>();
+    auto drawWith = [&](cb::ShadowMode mode) {
+        cb::SettingsValues v = settings.values();
+        v.shadows = mode;
+        settings.change(v);
+        renderer->render();
+        return renderer->capture();
+    };
+    const Picture off = drawWith(cb::ShadowMode::Off);
+    EXPECT_EQ(renderer->sceneStats().shadowTriangles, 0);
+    const Picture blobs = drawWith(cb::ShadowMode::Blobs);
+    EXPECT_EQ(renderer->sceneStats().shadowTriangles, 0);
+    const Picture baked = drawWith(cb::ShadowMode::Baked);
+    EXPECT_GT(renderer->sceneStats().shadowTriangles, 20);
+    auto darker = [](const Picture& a, const Picture& b) {  // pixels of a clearly darker than in b
+        long n = 0;
+        for (std::size_t k = 0; k < a.rgba.size(); k += 4)
+            n += a.rgba[k] + a.rgba[k + 1] + a.rgba[k + 2] + 45 < b.rgba[k] + b.rgba[k + 1] + b.rgba[k + 2];
+        return n;
+    };
+    EXPECT_GT(darker(baked, blobs), 5000) << "the blocks' and walls' shadows on the yard";
+    EXPECT_GT(darker(blobs, off), 100) << "the blob under the jeep";
+    EXPECT_EQ(darker(off, baked), 0) << "a shadow only ever darkens";
 }
 
 // Each vehicle in the level that drives it, seen from behind by the main camera (the cameras

@@ -234,6 +234,8 @@ CB_REGISTER(MeshRenderer, Component) {
 
 CB_REGISTER(ShadowBlob, Component) { t.field("opacity", &ShadowBlob::opacity); }
 
+CB_REGISTER(StaticShadows, Component) { t.field("groundHeight", &StaticShadows::groundHeight); }
+
 CB_REGISTER(DirectionalLight, Component) { t.field("intensity", &DirectionalLight::intensity); }
 
 CB_REGISTER(SkyLook, Component) {

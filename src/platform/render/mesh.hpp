@@ -87,6 +87,14 @@ class ShadowBlob : public Component {
     float opacity = 0.45f;
 };
 
+// Scenery that never moves: the shadows of the opaque meshes under it are worked out once per
+// level, as dark shapes on the ground plane at `groundHeight` (a shadow map redrawn every frame
+// costs a software rasteriser more than the whole scene). Flat things on the ground cast none.
+class StaticShadows : public Component {
+    CB_CLASS(StaticShadows)
+    float groundHeight = 0.0f;
+};
+
 // The scene's one sun: it shines along its object's forward axis.
 class DirectionalLight : public Component {
     CB_CLASS(DirectionalLight)

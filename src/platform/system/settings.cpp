@@ -43,6 +43,16 @@ SettingsValues parse(const std::string& text) {
     flag("music", v.music);
     flag("fullscreen", v.fullscreen);
     flag("vsync", v.vsync);
+    if (j.contains("shadows")) {
+        const auto& m = j["shadows"];
+        bool known = false;
+        for (ShadowMode mode : {ShadowMode::Off, ShadowMode::Blobs, ShadowMode::Baked})
+            if (m.is_string() && m.get<std::string>() == shadowModeName(mode)) {
+                v.shadows = mode;
+                known = true;
+            }
+        if (!known) throw std::runtime_error("shadows is " + m.dump() + ", not \"off\", \"blobs\" or \"baked\"");
+    }
     if (j.contains("windowSize")) {
         const auto& s = j["windowSize"];
         if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer())
@@ -54,6 +64,15 @@ SettingsValues parse(const std::string& text) {
     return v;
 }
 }  // namespace
+
+const char* shadowModeName(ShadowMode mode) {
+    switch (mode) {
+        case ShadowMode::Off: return "off";
+        case ShadowMode::Blobs: return "blobs";
+        case ShadowMode::Baked: return "baked";
+    }
+    return "baked";
+}
 
 SettingsValues loadSettings(const fs::path& dir) {
     const fs::path file = dir / kFile;
@@ -85,7 +104,8 @@ bool saveSettings(const fs::path& dir, const SettingsValues& v) {
                               {"music", v.music},
                               {"fullscreen", v.fullscreen},
                               {"windowSize", {v.windowSize.x, v.windowSize.y}},
-                              {"vsync", v.vsync}};
+                              {"vsync", v.vsync},
+                              {"shadows", shadowModeName(v.shadows)}};
     const fs::path file = dir / kFile, temp = dir / (std::string(kFile) + ".tmp");
     std::error_code ec;
     fs::create_directories(dir, ec);

@@ -12,6 +12,11 @@
 
 namespace cb {
 
+// Shadows in the 3D view: none, soft blobs under the vehicles and figures, or those and the
+// scenery's shadows worked out once per level. Written as "off", "blobs", "baked".
+enum class ShadowMode { Off, Blobs, Baked };
+const char* shadowModeName(ShadowMode mode);
+
 struct SettingsValues {
     static constexpr int kVersion = 1;
     float masterVolume = 1.0f;   // 0..1
@@ -20,6 +25,7 @@ struct SettingsValues {
     bool fullscreen = false;
     glm::ivec2 windowSize{1280, 720};
     bool vsync = true;
+    ShadowMode shadows = ShadowMode::Baked;
     bool operator==(const SettingsValues&) const = default;
 };
 

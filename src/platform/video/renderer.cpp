@@ -11,6 +11,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/joystick.hpp"
 #include "platform/packages/pointer_input.hpp"
+#include "platform/system/settings.hpp"
 
 namespace cb {
 
@@ -42,8 +43,10 @@ void Renderer::render() {
         scene_->prune();
         textures_->prune();
     }
+    if (const auto* settings = engine_.findService<Settings>()) scene_->setShadows(settings->values().shadows);
     std::optional<glm::vec4> background;
     if (!scene_->draw(size_)) background = glm::vec4(0.05f, 0.05f, 0.07f, 1.0f);  // the UI clears
+    else glFlush();  // a software rasteriser starts on the 3D view while the UI is laid out
     const SceneObject* pressed = nullptr;
     for (auto& [id, h] : held_)
         if (SceneObject* o = h.target.get()) pressed = o;

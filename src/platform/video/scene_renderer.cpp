@@ -1,6 +1,7 @@
 #include "platform/video/scene_renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -38,7 +39,10 @@ out vec4 vShade;  // colour times light: one varying fewer for every pixel
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
-    vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+    // Our models are rotated and scaled, never sheared: dividing by each axis's squared scale
+    // does what the inverse transpose would, at a fraction of its cost per vertex.
+    mat3 r = mat3(m);
+    vec3 n = normalize(r * (aNormal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]))));
     if (uMode == 1) {
         vec3 a = abs(n);
         vUv = (a.y >= max(a.x, a.z) ? w.xz : (a.x >= a.z ? w.zy : w.xy)) / uTile;
@@ -134,6 +138,36 @@ bool visible(const glm::vec4 planes[6], const Bounds& b) {
     }
     return true;
 }
+
+// Andrew's monotone chain on the ground plane's (x, z): the outline of the points, without the
+// ones on its edges. Fewer than three points, or all on a line: no outline.
+void outlineOf(std::vector<glm::vec2>& p, std::vector<glm::vec2>& out) {
+    out.clear();
+    if (p.size() < 3) return;
+    std::sort(p.begin(), p.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // A ring's first and last vertex meet up to rounding: one corner, not two.
+    p.erase(std::unique(p.begin(), p.end(), [](glm::vec2 a, glm::vec2 b) { return glm::distance(a, b) < 1e-4f; }), p.end());
+    if (p.size() < 3) return;
+    auto turn = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    out.resize(p.size() * 2);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && turn(out[k - 2], out[k - 1], p[i]) <= 0.0f) --k;
+        out[k++] = p[i];
+    }
+    for (std::size_t i = p.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(out[k - 2], out[k - 1], p[i]) <= 0.0f) --k;
+        out[k++] = p[i];
+    }
+    out.resize(k - 1);  // the last point is the first again
+    if (out.size() < 3) out.clear();
+}
+
+// Things lower than this above the ground (roads, markings, pads) cast no shadow; shadows lie
+// this high above the ground plane, over the roads and markings that lie on it.
+constexpr float kFlat = 0.3f, kShadowLift = 0.12f;
+
+float luminance(glm::vec3 c) { return glm::dot(c, glm::vec3(0.3f, 0.59f, 0.11f)); }
 
 }  // namespace
 
@@ -290,6 +324,86 @@ void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t&
     glBindVertexArray(0);
 }
 
+Mesh SceneRenderer::bakeShadows(const Engine& engine, glm::vec3 d) {
+    Mesh out;
+    if (d.y > -0.05f) return out;  // a sun on the horizon: shadows without end
+    std::vector<MeshRenderer*> renderers;
+    std::vector<glm::vec2> points, outline;
+    engine.forEachObject([&](SceneObject& o) {
+        const auto* root = o.getComponent<StaticShadows>();
+        if (!root || !root->isLive() || !o.activeInHierarchy() || o.markedForDestroy()) return;
+        const float h = root->groundHeight;
+        renderers.clear();
+        o.componentsInDescendants(renderers);
+        for (const MeshRenderer* r : renderers) {
+            if (!r->isLive() || !r->castsShadow || !r->mesh) continue;
+            if (const Material* m = r->material.get(); m && m->color.a < 0.99f) continue;  // glass lets light through
+            const glm::mat4 world = r->worldMatrix();
+            points.clear();
+            float top = -1e30f;
+            for (const MeshVertex& v : r->mesh->vertices) {
+                const glm::vec3 p(world * glm::vec4(v.position, 1.0f));
+                top = std::max(top, p.y);
+                if (p.y < h - 0.01f) continue;  // what is under the ground casts nothing
+                points.push_back(glm::vec2(p.x, p.z) + glm::vec2(d.x, d.z) * ((h - p.y) / d.y));
+            }
+            if (top < h + kFlat) continue;
+            outlineOf(points, outline);
+            const auto base = static_cast<std::uint32_t>(out.vertices.size());
+            for (glm::vec2 q : outline) out.vertices.push_back({{q.x, h + kShadowLift, q.y}, {0, 1, 0}, {0, 0}});
+            for (std::uint32_t k = 1; k + 1 < outline.size(); ++k)
+                for (std::uint32_t i : {0u, k + 1, k}) out.indices.push_back(base + i);
+        }
+    });
+    return out;
+}
+
+void SceneRenderer::forget(std::uint64_t serial) {
+    auto it = meshes_.find(serial);
+    if (it == meshes_.end()) return;
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    meshes_.erase(it);
+}
+
+void SceneRenderer::drawSky(const glm::mat4& viewProj, glm::vec3 eye, const SkyLook& look) {
+    // Below the horizon the sky is its horizon colour, which the clear already gave every
+    // pixel: only the rows' cells with a corner looking up are drawn.
+    const glm::mat4 inv = glm::inverse(viewProj);
+    std::array<bool, (kSkyColumns + 1) * (kSkyRows + 1)> up{};
+    for (int y = 0; y <= kSkyRows; ++y)
+        for (int x = 0; x <= kSkyColumns; ++x) {
+            const glm::vec2 p = glm::vec2(x, y) / glm::vec2(kSkyColumns, kSkyRows) * 2.0f - 1.0f;
+            const glm::vec4 w = inv * glm::vec4(p, 1.0f, 1.0f);
+            up[static_cast<std::size_t>(y * (kSkyColumns + 1) + x)] = (glm::vec3(w) / w.w - eye).y > 0.0f;
+        }
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(look.zenith));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(look.horizon));
+    glUniform2i(glGetUniformLocation(skyProgram_, "uCells"), kSkyColumns, kSkyRows);
+    glBindVertexArray(skyVao_);
+    auto looksUp = [&](int x, int y) {
+        auto at = [&](int cx, int cy) { return up[static_cast<std::size_t>(cy * (kSkyColumns + 1) + cx)]; };
+        return at(x, y) || at(x + 1, y) || at(x, y + 1) || at(x + 1, y + 1);
+    };
+    for (int y = 0; y < kSkyRows; ++y) {
+        int first = kSkyColumns, last = -1;
+        for (int x = 0; x < kSkyColumns; ++x)
+            if (looksUp(x, y)) {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last < first) continue;
+        glDrawArrays(GL_TRIANGLES, (y * kSkyColumns + first) * 6, (last - first + 1) * 6);
+        stats_.skyCells += last - first + 1;
+        ++stats_.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
 bool SceneRenderer::draw(glm::ivec2 size) {
     stats_ = {};
     Camera* cam = activeCamera(engine_);
@@ -302,11 +416,21 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     SkyLook defaults;
     const SkyLook* look = &defaults;
     const DirectionalLight* sun = nullptr;
+    std::size_t shadowRoots = 0;
     engine_.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         if (auto* s = o.getComponent<SkyLook>(); s && s->isLive() && look == &defaults) look = s;
         if (auto* l = o.getComponent<DirectionalLight>(); l && l->isLive() && !sun) sun = l;
+        if (auto* r = o.getComponent<StaticShadows>(); r && r->isLive()) ++shadowRoots;
     });
+    const glm::vec3 toSun = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.35f, 0.8f, -0.45f));
+    const glm::vec3 sunColor = sun ? sun->color * sun->intensity : glm::vec3(0.95f, 0.9f, 0.8f);
+    if (shadows_ == ShadowMode::Baked && (!baked_ || bakedSun_ != toSun || bakedRoots_ != shadowRoots)) {
+        if (baked_) forget(baked_->serial());
+        baked_ = std::make_shared<const Mesh>(bakeShadows(engine_, -toSun));
+        bakedSun_ = toSun;
+        bakedRoots_ = shadowRoots;
+    }
 
     for (auto& [k, b] : batches_) {
         b.instances.clear();
@@ -329,7 +453,7 @@ bool SceneRenderer::draw(glm::ivec2 size) {
             add(r->mesh, t, tex ? 1 : 0, model, mat ? mat->color : glm::vec4(1.0f), glm::length(world.extents()));
         }
     });
-    collectBlobs();
+    if (shadows_ != ShadowMode::Off) collectBlobs();
 
     // Small opaque things first, so that the big ground behind them fails the depth test where
     // they stand instead of being shaded and covered (the rasteriser is bound by its pixels).
@@ -340,9 +464,17 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     const std::size_t opaque = order_.size();
     for (auto& [key, b] : batches_)
         if (key.translucent && !b.instances.empty()) order_.push_back({&key, &b});
-    // Every instance of the frame in one upload, in the order the batches draw.
+    // Every instance of the frame in one upload, in the order the batches draw; the baked
+    // shadows' one instance last.
     upload_.clear();
     for (const Drawn& d : order_) upload_.insert(upload_.end(), d.batch->instances.begin(), d.batch->instances.end());
+    const bool shadowed = shadows_ == ShadowMode::Baked && baked_ && !baked_->indices.empty();
+    if (shadowed) {
+        // In shadow a face keeps its ambient light only: darken it by the sun's share.
+        const float ambient = luminance(look->ambient), direct = luminance(sunColor) * std::max(toSun.y, 0.0f);
+        const float dark = ambient + direct > 0.0f ? 0.85f * direct / (ambient + direct) : 0.0f;
+        upload_.push_back({glm::mat4(1.0f), glm::vec4(0.0f, 0.0f, 0.0f, dark)});
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(), GL_STREAM_DRAW);
 
@@ -350,16 +482,18 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    // The sky fills every pixel the meshes leave, so only depth needs clearing.
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    // The clear gives every pixel the horizon's colour, which is the sky's below the horizon
+    // and the fog's far away: the sky only draws above it.
+    glClearColor(look->horizon.r, look->horizon.g, look->horizon.b, 1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // The view mirrors our left-handed world into GL's eye space, so outward faces wind clockwise.
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
 
-    const glm::vec3 toSun = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.35f, 0.8f, -0.45f));
-    const glm::vec3 sunColor = sun ? sun->color * sun->intensity : glm::vec3(0.95f, 0.9f, 0.8f);
     for (GLuint p : {program_, plainProgram_}) {
         glUseProgram(p);
         glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -376,19 +510,34 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     std::size_t offset = 0;
     drawBatches(0, opaque, offset);
 
-    glUseProgram(skyProgram_);
-    const glm::mat4 inv = glm::inverse(viewProj);
-    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(eye));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(look->zenith));
-    glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(look->horizon));
-    glUniform2i(glGetUniformLocation(skyProgram_, "uCells"), kSkyColumns, kSkyRows);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
-    glBindVertexArray(0);
-    ++stats_.drawCalls;
+    if (shadowed) {
+        // One flat layer of shadow over whatever lies on the ground; the stencil lets each pixel
+        // darken once where outlines overlap (a roof's over its block's).
+        GpuMesh& g = gpu(baked_);
+        glUseProgram(plainProgram_);
+        glUniform1i(glGetUniformLocation(plainProgram_, "uMode"), 2);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        const std::size_t at = (upload_.size() - 1) * sizeof(Instance);
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(at + a * sizeof(glm::vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(at + offsetof(Instance, color)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, 1);
+        glBindVertexArray(0);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        ++stats_.drawCalls;
+        stats_.shadowTriangles = g.count / 3;
+    }
+
+    drawSky(viewProj, eye, *look);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -399,6 +548,7 @@ bool SceneRenderer::draw(glm::ivec2 size) {
 }
 
 void SceneRenderer::prune() {
+    baked_.reset();  // another scene: baked again from its scenery
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.source.expired()) {
             glDeleteVertexArrays(1, &it->second.vao);

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the 3D scene seen by the enabled camera with the highest depth: meshes instanced and
 // batched by mesh and texture, culled against the view, lit by one sun and ambient light, fogged
-// per pixel, then the sky behind everything, then translucent things and ground blobs.
+// per pixel, then the scenery's baked shadows, then the sky behind everything, then translucent
+// things and ground blobs.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/render/mesh.hpp"
+#include "platform/system/settings.hpp"
 #include "platform/video/gl.hpp"
 #include "platform/video/texture_cache.hpp"
 
@@ -22,6 +24,8 @@ struct SceneStats {
     int instances = 0;
     int culled = 0;
     long triangles = 0;
+    int skyCells = 0;          // cells of the sky grid drawn (the rest is the clear colour)
+    long shadowTriangles = 0;  // of the baked scenery shadows drawn this frame
 };
 
 class SceneRenderer {
@@ -35,8 +39,14 @@ public:
     // caller clears to a plain colour then).
     bool draw(glm::ivec2 size);
     const SceneStats& stats() const { return stats_; }
-    // Frees buffers of meshes no renderer holds any more.
+    // Frees buffers of meshes no renderer holds any more, and the baked shadows with them.
     void prune();
+    void setShadows(ShadowMode mode) { shadows_ = mode; }
+
+    // The scenery's shadows on its ground plane: for each opaque mesh under a live
+    // `StaticShadows`, the outline of its vertices above the plane slid along the sun's
+    // direction onto it. Public for tests.
+    static Mesh bakeShadows(const Engine& engine, glm::vec3 sunDirection);
 
     // The camera that draws: the live one with the highest depth (the later one on a tie).
     static Camera* activeCamera(const Engine& engine);
@@ -78,7 +88,9 @@ private:
              glm::vec4 color, float reach);
     void collectBlobs();
     void drawBatches(std::size_t begin, std::size_t end, std::size_t& offset);
-    void drawSky(const glm::mat4& viewProj, glm::vec3 eye);
+    void drawSky(const glm::mat4& viewProj, glm::vec3 eye, const SkyLook& look);
+    void drawShadows(const SkyLook& look, const DirectionalLight* sun, glm::vec3 toSun);
+    void forget(std::uint64_t serial);
 
     Engine& engine_;
     TextureCache& textures_;
@@ -89,6 +101,12 @@ private:
     std::vector<Drawn> order_;  // opaque batches, small things first, then the translucent ones
     glm::vec4 planes_[6];
     SceneStats stats_;
+    ShadowMode shadows_ = ShadowMode::Baked;
+    // The baked shadows and the sun direction and number of shadowed roots they were baked for;
+    // a scene change (prune) lets them go.
+    std::shared_ptr<const Mesh> baked_;
+    glm::vec3 bakedSun_{0.0f};
+    std::size_t bakedRoots_ = 0;
 };
 
 }  // namespace cb

@@ -1,5 +1,12 @@
 #include "platform/video/window.hpp"
 
+#include <cstdlib>
+#include <string>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <SDL.h>
 
 #include "platform/core/log.hpp"
@@ -14,6 +21,17 @@ SDL_GLContext makeContext(SDL_Window* w, bool es) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     return SDL_GL_CreateContext(w);
+}
+
+// Mesa's software rasteriser starts one thread per core it may use; on a few cores the frame
+// then waits whenever one of them is taken by the display server or our own thread. Twice as
+// many threads as cores keep them busy. A value the user set stays; other drivers ignore it.
+void softwareRasteriserThreads() {
+#ifdef __linux__
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) > 4) return;
+    setenv("LP_NUM_THREADS", std::to_string(2 * CPU_COUNT(&cpus)).c_str(), 0);
+#endif
 }
 }  // namespace
 
@@ -31,9 +49,11 @@ std::unique_ptr<Window> Window::open(const WindowSettings& s, std::string& error
         error = "no display found";
         return nullptr;
     }
+    softwareRasteriserThreads();
     std::unique_ptr<Window> w(new Window);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // the baked shadows darken each pixel once
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

@@ -305,6 +305,10 @@ void dressGameplay(Scene& s) {
         const auto* c = floor->getComponent<BoxCollider>();
         box(*floor, paint(s, "Sea Sand", {0.55f, 0.5f, 0.36f, 1.0f}), {0, 0, 0}, c ? c->size : glm::vec3(800, 1, 300));
     }
+    // The scenery stands still: its shadows are baked once on the yard's ground.
+    for (const char* name : {"Prison Walls Scenery", "Road Asphalt Scenery", "Harbour Water Scenery", "Yard Ground Scenery",
+                             "Army Barracks Scenery", "Fences Scenery"})
+        scenery(name).addComponent<StaticShadows>();
     prison(s, scenery("Prison Walls Scenery"), looks);
     roads(s, scenery("Road Asphalt Scenery"), looks);
     harbour(s, scenery("Harbour Water Scenery"), looks);
