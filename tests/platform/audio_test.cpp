@@ -56,4 +56,24 @@ TEST_F(AudioTest, PitchAndLoopingClipThroughTheTable) {
     EXPECT_EQ(output->calls(), (std::vector<std::string>{"play rotor", "stop rotor"}));
 }
 
+// A long run keeps only the latest calls, oldest first, and a cleared recorder starts over.
+TEST_F(AudioTest, RecorderKeepsTheLatestCallsInOrder) {
+    const std::size_t n = cb::AudioRecorder::kHistory;
+    for (std::size_t k = 0; k < n + 3; ++k) {
+        source->playOneShot(k % 2 ? engineHum : click);
+        if (k == n + 1) source->play();
+    }
+    const auto& calls = output->calls();
+    ASSERT_EQ(calls.size(), n);
+    // n + 4 calls in all: the first four went.
+    EXPECT_EQ(calls.front(), "one-shot click");
+    EXPECT_EQ(calls[n - 3], "one-shot rotor");
+    EXPECT_EQ(calls[n - 2], "play rotor");
+    EXPECT_EQ(calls.back(), "one-shot click");
+    output->clear();
+    EXPECT_TRUE(output->calls().empty());
+    source->stop();
+    EXPECT_EQ(output->calls(), (std::vector<std::string>{"stop rotor"}));
+}
+
 }  // namespace audiotest

@@ -10,6 +10,7 @@ namespace cb {
 
 namespace {
 constexpr std::size_t kOneShotHistory = 64;
+constexpr std::size_t kRecordRoom = 48;  // "one-shot " and a clip name
 const std::string& clipName(const AudioSource& s) {
     static const std::string none = "(no clip)";
     const AudioClip* c = s.clip.get();
@@ -17,15 +18,37 @@ const std::string& clipName(const AudioSource& s) {
 }
 }  // namespace
 
-void AudioRecorder::record(std::string call) {
-    // Trimmed by halves: a headless run of hours keeps the newest calls, not all of them.
-    if (calls_.size() >= 2 * kRecordKept) calls_.erase(calls_.begin(), calls_.begin() + kRecordKept);
-    calls_.push_back(std::move(call));
+AudioRecorder::AudioRecorder() {
+    calls_.reserve(kHistory);
+    spare_.resize(kHistory);
+    for (std::string& s : spare_) s.reserve(kRecordRoom);
 }
 
-void AudioRecorder::playOneShot(const AudioSource&, const AudioClip& clip, float) { record("one-shot " + clip.name); }
-void AudioRecorder::play(const AudioSource& source) { record("play " + clipName(source)); }
-void AudioRecorder::stop(const AudioSource& source) { record("stop " + clipName(source)); }
+void AudioRecorder::clear() {
+    while (!calls_.empty()) {
+        spare_.push_back(std::move(calls_.back()));
+        calls_.pop_back();
+    }
+}
+
+void AudioRecorder::record(std::string_view what, const std::string& clip) {
+    if (calls_.size() == kHistory) {
+        std::rotate(calls_.begin(), calls_.begin() + 1, calls_.end());  // the oldest goes last, reused
+    } else if (!spare_.empty()) {
+        calls_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    } else {
+        calls_.emplace_back();
+    }
+    std::string& s = calls_.back();
+    s.assign(what);
+    s += ' ';
+    s += clip;
+}
+
+void AudioRecorder::playOneShot(const AudioSource&, const AudioClip& clip, float) { record("one-shot", clip.name); }
+void AudioRecorder::play(const AudioSource& source) { record("play", clipName(source)); }
+void AudioRecorder::stop(const AudioSource& source) { record("stop", clipName(source)); }
 
 AudioOutput& AudioSource::output() const { return engine().service<AudioOutput>(); }
 

@@ -2,6 +2,7 @@
 // Where sound goes. The engine holds one AudioOutput service; without one, sources stay silent.
 // Headless runs use AudioRecorder; a windowed run installs a mixer-backed output instead.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -31,20 +32,23 @@ public:
 };
 
 // Keeps a text per call: "one-shot CLIP", "play CLIP", "stop CLIP".
+// Keeps the last kHistory calls, oldest first; recording one reuses the oldest entry's buffer once
+// the history is full, so a long run neither grows nor allocates.
 class AudioRecorder final : public AudioOutput {
 public:
+    static constexpr std::size_t kHistory = 64;
+    AudioRecorder();
     void playOneShot(const AudioSource& source, const AudioClip& clip, float volume) override;
     void play(const AudioSource& source) override;
     void stop(const AudioSource& source) override;
 
-    // At least the last kRecordKept calls, never much more.
-    static constexpr std::size_t kRecordKept = 512;
     const std::vector<std::string>& calls() const { return calls_; }
-    void clear() { calls_.clear(); }
+    void clear();
 
 private:
-    void record(std::string call);
+    void record(std::string_view what, const std::string& clip);
     std::vector<std::string> calls_;
+    std::vector<std::string> spare_;  // entries made up front, handed to calls_ as it fills
 };
 
 }  // namespace cb

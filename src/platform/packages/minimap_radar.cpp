@@ -14,6 +14,9 @@ void RadarMarker::onDeactivate() { std::erase(engine().service<RadarMarkers>().m
 
 void MinimapRadar::refresh() {
     blips_.clear();
+    // Room for every marker the service has room for: a marker shown mid-level grows nothing.
+    const auto& markers = engine().service<RadarMarkers>().markers;
+    if (blips_.capacity() < markers.capacity()) blips_.reserve(markers.capacity());
     const Transform* t = target.get();
     if (!t) return;
     const glm::vec3 centre = t->position();
@@ -24,7 +27,7 @@ void MinimapRadar::refresh() {
     const float scale = mapRadius / range;
     const float turn = rotateWithTarget ? glm::radians(heading_) : 0.0f;
     const float c = std::cos(turn), s = std::sin(turn);
-    for (RadarMarker* m : engine().service<RadarMarkers>().markers) {
+    for (RadarMarker* m : markers) {
         const glm::vec3 d = m->transform().position() - centre;
         // World +X is map right and +Z map up; turning with the target puts its heading up.
         const glm::vec2 local(d.x * c - d.z * s, d.x * s + d.z * c);

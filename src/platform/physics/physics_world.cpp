@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/core/scene_object.hpp"
@@ -24,6 +25,8 @@ constexpr int kPairRoom = 2048;
 constexpr int kManifoldRoom = 512;
 constexpr int kSolverBodyRoom = 256;
 constexpr int kContactRoom = 1024;
+constexpr int kObjectRoom = 1024;
+constexpr int kActionRoom = 16;
 
 struct RoomyDispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
@@ -37,6 +40,20 @@ struct RoomySolver final : btSequentialImpulseConstraintSolver {
         m_tmpSolverContactFrictionConstraintPool.reserve(kContactRoom * 2);
         m_orderTmpConstraintPool.reserve(kContactRoom);
         m_orderFrictionConstraintPool.reserve(kContactRoom * 2);
+    }
+};
+
+// Room for a level's objects, bodies, island bookkeeping and vehicles, so bodies and cars that
+// join mid-level find it there.
+struct RoomyWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void makeRoom() {
+        m_collisionObjects.reserve(kObjectRoom);
+        m_nonStaticRigidBodies.reserve(kSolverBodyRoom);
+        m_actions.reserve(kActionRoom);
+        // Sized to the objects at every step; shrinking keeps the capacity.
+        getSimulationIslandManager()->getUnionFind().allocate(kObjectRoom);
+        getSimulationIslandManager()->getUnionFind().allocate(0);
     }
 };
 
@@ -81,7 +98,9 @@ void PhysicsWorld::Impl::ensureWorld() {
     auto roomySolver = std::make_unique<RoomySolver>();
     roomySolver->makeRoom();
     solver = std::move(roomySolver);
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    auto roomyWorld = std::make_unique<RoomyWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    roomyWorld->makeRoom();
+    world = std::move(roomyWorld);
     world->setGravity(toBt(settings.gravity));
 }
 
