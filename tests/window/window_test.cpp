@@ -253,46 +253,6 @@ TEST_F(WindowTest, BakedShadowsDarkenTheGroundUntilTheSettingsTurnThemOff) {
     EXPECT_EQ(darker(off, baked), 0) << "a shadow only ever darkens";
 }
 
-// Scenery that stands still is drawn from merged buffers; one that is hidden or moves leaves
-// them and is drawn where it is now, not where it was merged.
-TEST_F(WindowTest, MergedSceneryFollowsItsObjects) {
-    load("GamePlay", 1);
-    // Baked shadows follow their roots, not every move inside them: off, to see the scenery alone.
-    auto& settings = engine->service<cb::Settings>();
-    cb::SettingsValues v = settings.values();
-    v.shadows = cb::ShadowMode::Off;
-    settings.change(v);
-    frames(20);
-    renderer->render();
-    const Picture before = renderer->capture();
-    const int merged = renderer->sceneStats().stillChunks;
-    const int singles = renderer->sceneStats().instances + renderer->sceneStats().culled;
-    EXPECT_GT(merged, 3);
-    auto changed = [](const Picture& a, const Picture& b) {  // pixels clearly unlike
-        long n = 0;
-        for (std::size_t k = 0; k < a.rgba.size(); k += 4)
-            n += std::abs(a.rgba[k] + a.rgba[k + 1] + a.rgba[k + 2] - b.rgba[k] - b.rgba[k + 1] - b.rgba[k + 2]) > 40;
-        return n;
-    };
-    cb::SceneObject& prison = named("Prison Walls Scenery");
-    prison.setActive(false);
-    renderer->render();
-    EXPECT_GT(changed(renderer->capture(), before), 20000) << "the hidden prison left the merged buffers";
-    prison.setActive(true);
-    frames(20);  // the briefing's text runs on: a new picture to compare with
-    renderer->render();
-    const Picture shown = renderer->capture();
-    EXPECT_EQ(renderer->sceneStats().stillChunks, merged) << "shown and merged again";
-    const glm::vec3 at = prison.transform().position();
-    prison.transform().setPosition(at + glm::vec3(0, 40, 0));
-    renderer->render();
-    EXPECT_GT(changed(renderer->capture(), shown), 20000) << "the raised prison is not drawn where it stood";
-    EXPECT_GT(renderer->sceneStats().instances + renderer->sceneStats().culled, singles + 20) << "its parts are movers now";
-    prison.transform().setPosition(at);
-    renderer->render();
-    EXPECT_LT(changed(renderer->capture(), shown), 500) << "back in place as a mover, the same picture";
-}
-
 // Each vehicle in the level that drives it, seen from behind by the main camera (the cameras
 // that follow each vehicle belong to the vehicles' own set-up): hiding its meshes changes the
 // picture where it stands.

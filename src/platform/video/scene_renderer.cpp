@@ -169,19 +169,6 @@ constexpr float kFlat = 0.3f, kShadowLift = 0.12f;
 
 float luminance(glm::vec3 c) { return glm::dot(c, glm::vec3(0.3f, 0.59f, 0.11f)); }
 
-// Scenery merges after standing this many frames unchanged (what physics settles in the first
-// frames stays out), into patches of this size; things larger than a patch (the ground, hills)
-// stay on their own and draw last, behind what stands on them.
-constexpr int kSettleFrames = 10;
-constexpr float kPatch = 32.0f, kMergedReach = 24.0f;
-
-struct StillVertex {
-    glm::vec3 position;
-    glm::vec3 normal;
-    glm::vec2 uv;
-    glm::vec4 color;
-};
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(Engine& engine, TextureCache& textures) : engine_(engine), textures_(textures) {
@@ -211,7 +198,6 @@ SceneRenderer::SceneRenderer(Engine& engine, TextureCache& textures) : engine_(e
 }
 
 SceneRenderer::~SceneRenderer() {
-    dropChunks();
     for (auto& [k, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -381,157 +367,6 @@ void SceneRenderer::forget(std::uint64_t serial) {
     meshes_.erase(it);
 }
 
-bool SceneRenderer::drawnStill(const MeshRenderer& r, const std::shared_ptr<const Mesh>& mesh, const glm::mat4& model,
-                               GLuint texture, int mode, glm::vec4 color, const Bounds& world) {
-    Still& s = still_[&r];
-    s.seen = frame_;
-    if (!s.mesh) {  // first seen
-        s.mesh = mesh;
-        s.model = model;
-        s.color = color;
-        s.world = world;
-        s.texture = texture;
-        s.mode = mode;
-        return false;
-    }
-    if (s.mesh != mesh || s.model != model || s.color != color || s.texture != texture || s.mode != mode) {
-        s.moved = true;
-        if (s.chunk >= 0) chunks_[static_cast<std::size_t>(s.chunk)].dirty = true;
-        s.chunk = -1;
-        s.mesh = mesh;
-        s.model = model;
-        s.color = color;
-        s.world = world;
-        s.texture = texture;
-        s.mode = mode;
-        return false;
-    }
-    if (s.chunk >= 0) return true;
-    if (s.moved || ++s.frames < kSettleFrames || color.a < 0.99f || glm::length(world.extents()) > kMergedReach)
-        return false;
-    const glm::vec3 c = world.center();
-    const glm::ivec2 cell(static_cast<int>(std::floor(c.x / kPatch)), static_cast<int>(std::floor(c.z / kPatch)));
-    std::size_t k = 0;
-    while (k < chunks_.size() && !(chunks_[k].cell == cell && chunks_[k].texture == texture && chunks_[k].mode == mode)) ++k;
-    if (k == chunks_.size()) {
-        chunks_.emplace_back();
-        chunks_[k].cell = cell;
-        chunks_[k].texture = texture;
-        chunks_[k].mode = mode;
-    }
-    chunks_[k].dirty = true;
-    s.chunk = static_cast<int>(k);
-    return true;
-}
-
-void SceneRenderer::updateChunks() {
-    bool any = false;
-    for (const Chunk& c : chunks_) any = any || c.dirty;
-    if (!any) return;
-    std::vector<std::vector<const Still*>> members(chunks_.size());
-    for (const auto& [r, s] : still_)
-        if (s.chunk >= 0 && chunks_[static_cast<std::size_t>(s.chunk)].dirty) members[static_cast<std::size_t>(s.chunk)].push_back(&s);
-    std::vector<StillVertex> vertices;
-    std::vector<std::uint32_t> indices;
-    for (std::size_t k = 0; k < chunks_.size(); ++k) {
-        Chunk& c = chunks_[k];
-        if (!c.dirty) continue;
-        c.dirty = false;
-        vertices.clear();
-        indices.clear();
-        bool first = true;
-        for (const Still* s : members[k]) {
-            // What the vertex shader does per instance, done once: world position, and the
-            // normal through each axis's inverse squared scale.
-            const glm::mat3 r(s->model);
-            const glm::vec3 scale2(glm::dot(r[0], r[0]), glm::dot(r[1], r[1]), glm::dot(r[2], r[2]));
-            const auto base = static_cast<std::uint32_t>(vertices.size());
-            for (const MeshVertex& v : s->mesh->vertices)
-                vertices.push_back({glm::vec3(s->model * glm::vec4(v.position, 1.0f)), glm::normalize(r * (v.normal / scale2)), v.uv,
-                                    s->color});
-            for (std::uint32_t i : s->mesh->indices) indices.push_back(base + i);
-            c.bounds = first ? s->world : Bounds{glm::min(c.bounds.min, s->world.min), glm::max(c.bounds.max, s->world.max)};
-            first = false;
-        }
-        c.count = static_cast<GLsizei>(indices.size());
-        if (!c.vao) {
-            glGenVertexArrays(1, &c.vao);
-            glGenBuffers(1, &c.vbo);
-            glGenBuffers(1, &c.ibo);
-            glBindVertexArray(c.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
-            const auto stride = static_cast<GLsizei>(sizeof(StillVertex));
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(StillVertex, position)));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(StillVertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(StillVertex, uv)));
-            // The colour per vertex where movers take it per instance; the model matrix is the
-            // identity, given as constant attributes when the patches draw.
-            glEnableVertexAttribArray(7);
-            glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(StillVertex, color)));
-        } else {
-            glBindVertexArray(c.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
-        }
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(StillVertex)), vertices.data(), GL_STATIC_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
-        glBindVertexArray(0);
-    }
-}
-
-void SceneRenderer::drawChunks(glm::vec3 eye) {
-    chunkOrder_.clear();
-    for (std::size_t k = 0; k < chunks_.size(); ++k) {
-        const Chunk& c = chunks_[k];
-        if (c.count == 0) continue;
-        if (!visible(planes_, c.bounds)) {
-            ++stats_.culled;
-            continue;
-        }
-        chunkOrder_.push_back({glm::distance(eye, c.bounds.center()), k});
-    }
-    if (chunkOrder_.empty()) return;
-    // Nearest first, so what stands behind fails the depth test instead of being shaded.
-    std::sort(chunkOrder_.begin(), chunkOrder_.end());
-    for (GLuint a = 0; a < 4; ++a) {
-        glm::vec4 column(0.0f);
-        column[static_cast<int>(a)] = 1.0f;
-        glVertexAttrib4fv(3 + a, glm::value_ptr(column));
-    }
-    GLuint used = 0;
-    for (const auto& [d, k] : chunkOrder_) {
-        const Chunk& c = chunks_[k];
-        const GLuint program = c.mode == 0 ? plainProgram_ : program_;
-        if (program != used) {
-            glUseProgram(program);
-            used = program;
-        }
-        glUniform1i(glGetUniformLocation(program, "uMode"), c.mode);
-        glBindTexture(GL_TEXTURE_2D, c.texture);
-        glBindVertexArray(c.vao);
-        glDrawElements(GL_TRIANGLES, c.count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-        ++stats_.stillChunks;
-        stats_.triangles += c.count / 3;
-    }
-    glBindVertexArray(0);
-}
-
-void SceneRenderer::dropChunks() {
-    for (Chunk& c : chunks_) {
-        glDeleteVertexArrays(1, &c.vao);
-        glDeleteBuffers(1, &c.vbo);
-        glDeleteBuffers(1, &c.ibo);
-    }
-    chunks_.clear();
-    still_.clear();
-}
-
 void SceneRenderer::drawSky(const glm::mat4& viewProj, glm::vec3 eye, const SkyLook& look) {
     // Below the horizon the sky is its horizon colour, which the clear already gave every
     // pixel: only the rows' cells with a corner looking up are drawn.
@@ -571,7 +406,6 @@ void SceneRenderer::drawSky(const glm::mat4& viewProj, glm::vec3 eye, const SkyL
 
 bool SceneRenderer::draw(glm::ivec2 size) {
     stats_ = {};
-    ++frame_;
     Camera* cam = activeCamera(engine_);
     if (!cam || size.x <= 0 || size.y <= 0) return false;
     const glm::mat4 proj = cam->projection(static_cast<float>(size.x) / static_cast<float>(size.y));
@@ -609,28 +443,16 @@ bool SceneRenderer::draw(glm::ivec2 size) {
             if (!r || !r->isLive() || !r->mesh || r->mesh->indices.empty()) continue;
             const glm::mat4 model = r->worldMatrix();
             const Bounds world = r->mesh->bounds().transformed(model);
-            const Material* mat = r->material.get();
-            const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
-            const GLuint t = tex ? textures_.get(tex, true) : textures_.white();
-            const glm::vec4 color = mat ? mat->color : glm::vec4(1.0f);
-            if (drawnStill(*r, r->mesh, model, t, tex ? 1 : 0, color, world)) continue;
             if (!visible(planes_, world)) {
                 ++stats_.culled;
                 continue;
             }
-            add(r->mesh, t, tex ? 1 : 0, model, color, glm::length(world.extents()));
+            const Material* mat = r->material.get();
+            const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
+            const GLuint t = tex ? textures_.get(tex, true) : textures_.white();
+            add(r->mesh, t, tex ? 1 : 0, model, mat ? mat->color : glm::vec4(1.0f), glm::length(world.extents()));
         }
     });
-    // A merged renderer that was not seen this frame has gone or is hidden: its patch without it.
-    for (auto it = still_.begin(); it != still_.end();) {
-        if (it->second.seen == frame_) {
-            ++it;
-            continue;
-        }
-        if (it->second.chunk >= 0) chunks_[static_cast<std::size_t>(it->second.chunk)].dirty = true;
-        it = still_.erase(it);
-    }
-    updateChunks();
     if (shadows_ != ShadowMode::Off) collectBlobs();
 
     // Small opaque things first, so that the big ground behind them fails the depth test where
@@ -686,14 +508,7 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     std::size_t offset = 0;
-    // Small movers, then the merged scenery nearest first, then the big things they stand on.
-    const std::size_t small = static_cast<std::size_t>(
-        std::partition_point(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(opaque),
-                             [](const Drawn& d) { return d.batch->reach <= kMergedReach; }) -
-        order_.begin());
-    drawBatches(0, small, offset);
-    drawChunks(eye);
-    drawBatches(small, opaque, offset);
+    drawBatches(0, opaque, offset);
 
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -734,7 +549,6 @@ bool SceneRenderer::draw(glm::ivec2 size) {
 
 void SceneRenderer::prune() {
     baked_.reset();  // another scene: baked again from its scenery
-    dropChunks();
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.source.expired()) {
             glDeleteVertexArrays(1, &it->second.vao);

@@ -26,7 +26,6 @@ struct SceneStats {
     long triangles = 0;
     int skyCells = 0;          // cells of the sky grid drawn (the rest is the clear colour)
     long shadowTriangles = 0;  // of the baked scenery shadows drawn this frame
-    int stillChunks = 0;       // merged buffers of scenery drawn (their renderers are not instances)
 };
 
 class SceneRenderer {
@@ -92,44 +91,6 @@ private:
     void drawSky(const glm::mat4& viewProj, glm::vec3 eye, const SkyLook& look);
     void drawShadows(const SkyLook& look, const DirectionalLight* sun, glm::vec3 toSun);
     void forget(std::uint64_t serial);
-    bool drawnStill(const MeshRenderer& r, const std::shared_ptr<const Mesh>& mesh, const glm::mat4& model,
-                    GLuint texture, int mode, glm::vec4 color, const Bounds& world);
-    void updateChunks();
-    void buildChunk(std::size_t index);
-    void drawChunks(glm::vec3 eye);
-    void dropChunks();
-
-    // Scenery that stays put is drawn from a few big buffers in world space, one per patch of
-    // ground and material, instead of one instance each: the driver's work per draw and per
-    // instance was most of our thread's frame. A renderer joins once it has stood unchanged for
-    // a few frames, and leaves for good (its patch rebuilt) the first time it moves, changes or
-    // goes.
-    struct Still {
-        std::shared_ptr<const Mesh> mesh;
-        glm::mat4 model;
-        glm::vec4 color;
-        Bounds world;
-        GLuint texture = 0;
-        int mode = 0;
-        int frames = 0;       // frames seen unchanged
-        bool moved = false;   // a mover: never merged
-        int chunk = -1;
-        std::uint64_t seen = 0;
-    };
-    struct Chunk {
-        glm::ivec2 cell;
-        GLuint texture = 0;
-        int mode = 0;
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei count = 0;
-        Bounds bounds;
-        std::vector<const MeshRenderer*> members;
-        bool dirty = true;
-    };
-    std::unordered_map<const MeshRenderer*, Still> still_;
-    std::vector<Chunk> chunks_;
-    std::vector<std::pair<float, std::size_t>> chunkOrder_;
-    std::uint64_t frame_ = 0;
 
     Engine& engine_;
     TextureCache& textures_;
