@@ -97,7 +97,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     if (cli.count("--scene") && out.scene.empty()) return refuse("--scene: the name is empty");
     if (out.autoplay && !out.headless) return refuse("--autoplay runs headless: add --headless");
     if (out.autoplay && (!out.scenario.empty() || !out.scene.empty() || frames >= 0))
-        return refuse("--autoplay goes with --level, --data-dir and --dt only");
+        return refuse("--autoplay plays until its levels end: not with --scenario, --scene or --frames");
     if (out.cycles && (!out.autoplay || out.level || cli.count("--record") || cli.count("--replay")))
         return refuse("--cycles goes with --autoplay, round every level (not with --level, --record or --replay)");
     if (cli.count("--store-check") && storeCheck.empty()) return refuse("--store-check: the name is empty");

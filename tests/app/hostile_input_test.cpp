@@ -303,6 +303,13 @@ const std::vector<Row>& rows() {
         {"an option the game does not have", nullptr, with({"--cheat"}), 2, "--cheat", untouched},
         {"--data-dir \"\"", nullptr, {"--headless", "--frames", "20", "--data-dir", ""}, 2,
          "cellblock: --data-dir: the name is empty", untouched},
+        {"--autoplay with --frames", nullptr, with({"--autoplay"}), 2,
+         "cellblock: --autoplay plays until its levels end: not with --scenario, --scene or --frames", untouched},
+        {"--cycles without --autoplay", nullptr, with({"--cycles", "3"}), 2,
+         "cellblock: --cycles goes with --autoplay, round every level", untouched},
+        {"--cycles 0", nullptr, with({"--cycles", "0"}), 2, "cellblock: --cycles: Value 0 not in range", untouched},
+        {"--store-churn without --data-dir", nullptr, {"--headless", "--store-churn", "5"}, 2,
+         "cellblock: --store-churn and --store-check run headless on --data-dir DIR", untouched},
         // ---- the preference store
         {"prefs.db: garbage bytes", [](World& w) { plantStore(w, garbage(8192)); }, kStart, 0,
          "prefs.db is damaged (not a database)", keptAsideAndStartedFresh},
