@@ -348,7 +348,7 @@ void dressGameplay(Scene& s) {
             truckModel(s, body);
         }
 
-    // Goal markers at the guide's targets, shown while the guide points there.
+    // Goal markers at the guide's targets, shown while the guide points there and the clock runs.
     Material& goal = paint(s, "Goal Marker", {1.0f, 0.85f, 0.15f, 0.35f});
     Material& beam = paint(s, "Goal Beam", {1.0f, 0.9f, 0.3f, 0.18f});
     if (manager)

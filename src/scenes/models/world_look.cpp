@@ -38,7 +38,9 @@ void ModeLook::onAfterFrame() {
 
 void GoalMarker::onAfterFrame() {
     auto* gm = dynamic_cast<game::GameManager_KW3*>(manager.get());
-    const bool shown = gm && gm->changeTarget == target;
+    // Only while the countdown runs, as the player drives to it: not behind the briefing, during
+    // the story or in a closing.
+    const bool shown = gm && gm->changeTarget == target && gm->timeCheck;
     for (auto& c : object().components())
         if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->enabled() != shown) r->setEnabled(shown);
 }
