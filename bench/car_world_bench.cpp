@@ -13,6 +13,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "car_yard.hpp"
+#include "timed_physics.hpp"
 
 namespace {
 
@@ -155,20 +156,7 @@ struct RawYard {
     }
 };
 
-// Takes the physics world's place among the engine's systems and times its step.
-struct TimedPhysics final : cb::System {
-    explicit TimedPhysics(cb::PhysicsWorld& w) : world(w) {}
-    cb::PhysicsWorld& world;
-    Clock::duration spent{};
-    void fixedStep(double dt) override {
-        const auto start = Clock::now();
-        world.fixedStep(dt);
-        spent += Clock::now() - start;
-    }
-    void frameUpdate(double dt) override { world.frameUpdate(dt); }
-    void render() override { world.render(); }
-    void sceneUnloading(cb::Scene& scene) override { world.sceneUnloading(scene); }
-};
+using cbbench::TimedPhysics;
 
 void BM_CarWorldAgainstRawBullet(benchmark::State& state) {
     cbbench::Yard yard;

@@ -21,26 +21,14 @@
 #include "levelflow/game_manager_kw3.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "timed_physics.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kStep = 0.02;  // the game's fixed step: each frame below runs exactly one
 
-// Takes the physics world's place among the engine's systems and times its step.
-struct TimedPhysics final : cb::System {
-    explicit TimedPhysics(cb::PhysicsWorld& w) : world(w) {}
-    cb::PhysicsWorld& world;
-    Clock::duration spent{};
-    void fixedStep(double dt) override {
-        const auto start = Clock::now();
-        world.fixedStep(dt);
-        spent += Clock::now() - start;
-    }
-    void frameUpdate(double dt) override { world.frameUpdate(dt); }
-    void render() override { world.render(); }
-    void sceneUnloading(cb::Scene& scene) override { world.sceneUnloading(scene); }
-};
+using cbbench::TimedPhysics;
 
 struct StartedLevel {
     std::unique_ptr<cb::Engine> engine;

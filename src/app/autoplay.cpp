@@ -437,9 +437,10 @@ public:
             const auto began = FrameTimeLog::Clock::now();
             engine_.frame(dt_);
             FileRequest::settleAll();
-            if (frameTimes_) frameTimes_->addSince(began);
             // Only reported, never acted on: the run stays free of the wall clock.
-            cycleSeconds_ += std::chrono::duration<double>(FrameTimeLog::Clock::now() - began).count();
+            const double seconds = std::chrono::duration<double>(FrameTimeLog::Clock::now() - began).count();
+            if (frameTimes_) frameTimes_->add(seconds * 1000.0);
+            cycleSeconds_ += seconds;
             ++cycleFrames_;
             ++frames_;
         }

@@ -18,9 +18,6 @@ public:
     static std::unique_ptr<FrameTimeLog> open(const std::filesystem::path& file);
 
     void add(double ms) { times_.push_back(ms); }
-    void addSince(Clock::time_point start) {
-        add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
     const std::vector<double>& times() const { return times_; }
     // Writes every time; false, with one line on stderr, when the file could not take them.
     bool finish();

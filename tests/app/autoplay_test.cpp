@@ -10,16 +10,12 @@
 #include "app/game.hpp"
 #include "app/run.hpp"
 #include "scenes/level_table.hpp"
+#include "support/run_with.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-int runWith(std::vector<std::string> args) {
-    args.insert(args.begin(), "cellblock");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return cb::app::run(static_cast<int>(argv.size()), argv.data());
-}
+using cbtest::runWith;
 
 cb::app::AutoplayReport playLevel(int level, double frameDuration = 1.0 / 60.0) {
     cb::Logger::instance().setEcho(false);

@@ -6,16 +6,12 @@
 
 #include "app/run.hpp"
 #include "platform/core/prefs.hpp"
+#include "support/run_with.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-int runWith(std::vector<std::string> args) {
-    args.insert(args.begin(), "cellblock");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return cb::app::run(static_cast<int>(argv.size()), argv.data());
-}
+using cbtest::runWith;
 
 TEST(LevelOption, WritesTheLevelAndItsModeAndNoUnlockKey) {
     struct Case {
