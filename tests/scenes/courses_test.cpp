@@ -5,7 +5,9 @@
 
 #include "levelflow/progress_keys.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/render/mesh.hpp"
 #include "scenes/level_table.hpp"
 #include "scenes/scene_list.hpp"
 #include "support/engine_fixture.hpp"
@@ -28,7 +30,27 @@ struct Courses : cbtest::EngineFixture {
     }
     std::string nameOf(const std::optional<cb::RayHit>& hit) { return hit && hit->object ? hit->object->name() : ""; }
     bool solidOfHideout(const std::optional<cb::RayHit>& hit) { return nameOf(hit).rfind("Hideout", 0) == 0; }
+    cb::SceneObject& named(const std::string& name) {
+        cb::SceneObject* found = nullptr;
+        engine.forEachObject([&](cb::SceneObject& o) {
+            if (!found && o.name() == name) found = &o;
+        });
+        if (!found) throw std::runtime_error("no object " + name);
+        return *found;
+    }
+    // The ground plan (x, z) of every asphalt and marking mesh the dressing laid.
+    std::vector<cb::Bounds> roadPlan() {
+        std::vector<cb::MeshRenderer*> meshes;
+        named("Road Asphalt Scenery").componentsInDescendants(meshes);
+        std::vector<cb::Bounds> out;
+        for (const cb::MeshRenderer* m : meshes) out.push_back(m->mesh->bounds().transformed(m->worldMatrix()));
+        return out;
+    }
 };
+
+bool overlapsOnTheGround(const cb::Bounds& a, const cb::Bounds& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.z < b.max.z && b.min.z < a.max.z;
+}
 
 glm::vec3 way(float heading) {
     const int quarter = static_cast<int>(std::lround(heading / 90.0f)) & 3;
@@ -109,6 +131,32 @@ TEST_F(Courses, TheHideoutsHouseAndWallsAreSolidAndItsGateAndGoalClear) {
     for (float x = goal.centre.x - goal.size.x * 0.5f; x <= goal.centre.x + goal.size.x * 0.5f; x += 3.0f)
         for (float z = goal.centre.z - goal.size.z * 0.5f; z <= goal.centre.z + goal.size.z * 0.5f; z += 3.0f)
             EXPECT_FALSE(solidOfHideout(down({x, 0, z}))) << x << " " << z;
+}
+
+// The road to the hills stops at the yard: no asphalt or marking runs under the house or a wall,
+// and the apron before the gate reaches the opening, so the drive leads to the gate.
+TEST_F(Courses, TheRoadsDressingStopsAtTheHideoutsWallsAndLeadsToItsGate) {
+    const std::vector<cb::Bounds> road = roadPlan();
+    ASSERT_GT(road.size(), 50u);
+    std::vector<cb::BoxCollider*> solids;
+    named("Hideout").componentsInDescendants(solids);
+    ASSERT_EQ(solids.size(), 6u);  // the house and five stretches of wall
+    for (const cb::BoxCollider* c : solids) {
+        const glm::vec3 at = c->object().transform().position(), half = c->size * 0.5f;
+        const cb::Bounds solid{at - half, at + half};
+        for (const cb::Bounds& r : road)
+            EXPECT_FALSE(overlapsOnTheGround(r, solid))
+                << c->object().name() << " stands on the road's dressing at x " << r.center().x << ", z " << r.center().z;
+    }
+    const auto& h = kHideoutHouse;
+    auto paved = [&](float x, float z) {
+        for (const cb::Bounds& r : road)
+            if (r.min.x <= x && x <= r.max.x && r.min.z <= z && z <= r.max.z) return true;
+        return false;
+    };
+    for (float x = h.gapWest + 0.5f; x < h.gapEast; x += 1.0f)
+        EXPECT_TRUE(paved(x, h.yardSouth - 0.6f)) << "no road before the gate at x " << x;
+    EXPECT_TRUE(paved(180.0f, -60.0f)) << "the hills road at the goal";
 }
 
 }  // namespace
