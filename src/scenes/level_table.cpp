@@ -89,6 +89,10 @@ const std::array<Ramp, 4> kRamps = {{
 // the yard at (188, -20) in front of the house's door, and walks out through the opening.
 const Hideout kHideoutHouse{{188.0f, 0.0f, -12.0f}, {16.0f, 5.0f, 10.0f}, -24.0f, -2.0f, 176.0f, 200.0f, 185.5f, 192.5f};
 
+// South of the compound's south wall (z -35), round the prisoner's walk from his cell to the yard
+// gate, the cellmate's to his bunk and the story's two cameras.
+const CellWing kCellWing{17.0f, 39.0f, -57.0f, 7.0f, 19.5f, 24.5f, -47.0f};
+
 // The main road north from the compound's gate, the harbour road along z = 100, the depot road,
 // the old prison gate's spur, and the hills road in two: from the army checkpoint up to the
 // hideout's yard, turning into an apron before its gate, and the back lane from the harbour road

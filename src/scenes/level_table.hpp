@@ -69,6 +69,17 @@ struct Hideout {
 };
 extern const Hideout kHideoutHouse;
 
+// The cell block's south wing, where the story of levels 2 and 7 opens: built against the
+// compound's south wall (its north side), roofed, with two cells off its day room. Its yard gate
+// is an opening in the compound's south wall between `gateWest` and `gateEast`, into the yard.
+struct CellWing {
+    float west, east, south;   // the outer walls' lines; the north side is the compound's wall
+    float height;              // of the outer walls, under the roof
+    float gateWest, gateEast;  // x of the opening in the compound's south wall
+    float cellsFront;          // z of the cells' barred fronts
+};
+extern const CellWing kCellWing;
+
 // The asphalt the dressing lays: strips of `size` (x by z) round `centre` on the ground, with a
 // dashed line down the middle (`lined`). They stop short of anything built across them.
 struct RoadStrip {

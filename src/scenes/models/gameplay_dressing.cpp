@@ -66,7 +66,10 @@ void prison(Scene& s, SceneObject& at, const Looks& l) {
     Material& light = paint(s, "Tower Lamps", {1.0f, 0.92f, 0.6f, 1.0f});
     const float y = kWallHeight * 0.5f;
     const float cx = (kWallWest + kWallEast) * 0.5f, w = kWallEast - kWallWest, d = kWallNorth - kWallSouth;
-    box(at, walls, {cx, y, kWallSouth}, {w, kWallHeight, kWallThick});
+    // The south wall leaves the cell wing's yard gate open.
+    const float gw = kCellWing.gateWest, ge = kCellWing.gateEast;
+    box(at, walls, {(kWallWest + gw) * 0.5f, y, kWallSouth}, {gw - kWallWest, kWallHeight, kWallThick});
+    box(at, walls, {(ge + kWallEast) * 0.5f, y, kWallSouth}, {kWallEast - ge, kWallHeight, kWallThick});
     box(at, walls, {kWallWest, y, (kWallSouth + kWallNorth) * 0.5f}, {kWallThick, kWallHeight, d});
     box(at, walls, {kWallEast, y, (kWallSouth + kWallNorth) * 0.5f}, {kWallThick, kWallHeight, d});
     // The north wall leaves the gate open.
