@@ -94,7 +94,7 @@ const Hideout kHideoutHouse{{188.0f, 0.0f, -12.0f}, {16.0f, 5.0f, 10.0f}, -24.0f
 const CellWing kCellWing{17.0f, 39.0f, -57.0f, 7.0f, 19.5f, 24.5f, -47.0f};
 
 // The main road north from the compound's gate, the harbour road along z = 100, the depot road,
-// the old prison gate's spur, and the hills road in two: from the army checkpoint up to the
+// the old prison gate's spur, and the hills road in two: through the army checkpoint up to the
 // hideout's yard, turning into an apron before its gate, and the back lane from the harbour road
 // to the yard's back wall. Nothing runs under the yard's walls or the house.
 const std::array<RoadStrip, 7> kRoads = {{
@@ -102,7 +102,7 @@ const std::array<RoadStrip, 7> kRoads = {{
     {{0, 0, 100}, {420, 0, 9}},
     {{-150, 0, -15}, {9, 0, 230}},
     {{-60, 0, 120}, {9, 0, 40}},
-    {{180, 0, -85.5f}, {9, 0, 109}},      // z -140 to -31
+    {{180, 0, -103.0f}, {9, 0, 144}},     // z -175 to -31, through the checkpoint
     {{184, 0, -27.75f}, {17, 0, 6.5f}, false},  // the apron, x 175.5 to 192.5, up to the front wall
     {{180, 0, 49.25f}, {9, 0, 101.5f}},         // z -1.5 (behind the back wall) to 100
 }};
