@@ -44,6 +44,52 @@ SceneObject& ramp(Scene& s, SceneObject& parent, const Ramp& r, float thickness)
     return o;
 }
 
+// The wing the level 2 and 7 prisoner walks out of: outer walls and a roof, a concrete floor, two
+// cells with barred fronts off the day room, and a bench by the yard gate. Solid walls, so a car
+// that comes in through the gate meets them; the story's figures walk through the open parts.
+void cellWing(Scene& s, SceneObject& world, const CellWing& w) {
+    Material& walls = models::paint(s, "Cell Wing Walls", {0.74f, 0.71f, 0.66f, 1.0f});
+    Material& inner = models::paint(s, "Cell Wing Partitions", {0.62f, 0.64f, 0.6f, 1.0f});
+    Material& floor = models::paint(s, "Cell Wing Floor", {0.5f, 0.5f, 0.48f, 1.0f});
+    Material& roof = models::paint(s, "Cell Wing Roof", {0.35f, 0.33f, 0.32f, 1.0f});
+    Material& bars = models::paint(s, "Cell Bars", {0.2f, 0.21f, 0.24f, 1.0f});
+    Material& wood = models::paint(s, "Cell Wing Benches", {0.45f, 0.32f, 0.2f, 1.0f});
+    SceneObject& o = s.createObject("Cell Wing", &world);
+    const float north = -34.25f;  // the compound wall's outside face
+    const float cx = (w.west + w.east) * 0.5f, cz = (w.south + north) * 0.5f;
+    const float width = w.east - w.west, depth = north - w.south, t = 0.5f, hy = w.height * 0.5f;
+    auto wall = [&](const char* name, Material& m, glm::vec3 at, glm::vec3 size) {
+        models::box(solid(s, o, name, at, size), m, {0, 0, 0}, size);
+    };
+    wall("Cell Wing West Wall", walls, {w.west, hy, cz}, {t, w.height, depth});
+    wall("Cell Wing East Wall", walls, {w.east, hy, cz}, {t, w.height, depth});
+    wall("Cell Wing South Wall", walls, {cx, hy, w.south}, {width + t, w.height, t});
+    models::box(o, roof, {cx, w.height + 0.15f, cz}, {width + 1.0f, 0.3f, depth + 0.5f});
+    // Small high windows outside, as on the cell blocks.
+    Material& dark = models::paint(s, "Cell Wing Windows", {0.06f, 0.07f, 0.09f, 1.0f});
+    for (float x = w.west + 2.0f; x < w.east - 1.0f; x += 4.0f) models::box(o, dark, {x, 4.6f, w.south - 0.27f}, {1.0f, 1.4f, 0.05f});
+    for (float z = w.south + 3.0f; z < north - 1.0f; z += 4.0f)
+        for (float x : {w.west - 0.27f, w.east + 0.27f}) models::box(o, dark, {x, 4.6f, z}, {0.05f, 1.4f, 1.0f});
+    models::box(o, floor, {cx, 0.03f, cz}, {width, 0.06f, depth});
+
+    // Two cells behind the barred front: the prisoner's (its door gone, x 29 to 31) and his
+    // cellmate's, whose door (hinged at x 32) the story swings; 3 m partitions.
+    const float front = w.cellsFront, back = -53.0f, inside = w.south + t * 0.5f;
+    const float ph = 3.0f;
+    wall("Cell Wall West", inner, {26.0f, ph * 0.5f, (front + back) * 0.5f}, {0.3f, ph, front - back});
+    wall("Cell Wall Back", inner, {29.0f, ph * 0.5f, back}, {6.0f, ph, 0.3f});
+    wall("Cell Wall Between", inner, {32.0f, ph * 0.5f, (front + inside) * 0.5f}, {0.3f, ph, front - inside});
+    wall("Cell Wall East", inner, {38.0f, ph * 0.5f, (front + inside) * 0.5f}, {0.3f, ph, front - inside});
+    for (const auto& [from, to] : std::array<std::pair<float, float>, 3>{{{26.0f, 29.0f}, {31.0f, 32.0f}, {33.6f, 38.0f}}}) {
+        SceneObject& run = solid(s, o, "Cell Bars", {(from + to) * 0.5f, ph * 0.5f, front}, {to - from, ph, 0.12f});
+        models::box(run, bars, {0, ph * 0.5f - 0.08f, 0}, {to - from, 0.16f, 0.14f});
+        for (float x = from + 0.2f; x < to; x += 0.4f)
+            models::box(run, bars, {x - (from + to) * 0.5f, 0, 0}, {0.07f, ph, 0.07f});
+    }
+    models::box(o, wood, {27.2f, 0.25f, -51.5f}, {1.8f, 0.5f, 0.9f});  // the prisoner's empty bunk
+    models::box(o, wood, {21.0f, 0.22f, -38.5f}, {0.6f, 0.45f, 2.2f});  // the bench by the yard gate
+}
+
 struct Patrol {
     const char* name;
     std::vector<glm::vec3> path;
@@ -54,15 +100,21 @@ struct Patrol {
 
 void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3&) {
     // The compound the dressing draws: walls from x -45 to 45 and z -35 to 45, the gate 12 wide
-    // in the north wall, cell blocks either side of the yard. Solid, so the only way out is the gate.
+    // in the north wall, cell blocks either side of the yard. Solid, so the only way out is the gate
+    // (the south wall's yard gate leads into the cell wing only).
     SceneObject& compound = s.createObject("Prison Compound Solids", &world);
-    solid(s, compound, "South Wall", {0, 3, -35}, {91.5f, 6, 1.5f});
+    // The south wall leaves the cell wing's yard gate open.
+    const CellWing& wing = kCellWing;
+    solid(s, compound, "South Wall West", {(-45.75f + wing.gateWest) * 0.5f, 3, -35}, {wing.gateWest + 45.75f, 6, 1.5f});
+    solid(s, compound, "South Wall East", {(wing.gateEast + 45.75f) * 0.5f, 3, -35}, {45.75f - wing.gateEast, 6, 1.5f});
     solid(s, compound, "West Wall", {-45, 3, 5}, {1.5f, 6, 81.5f});
     solid(s, compound, "East Wall", {45, 3, 5}, {1.5f, 6, 81.5f});
     solid(s, compound, "North Wall West", {-25.5f, 3, 45}, {39, 6, 1.5f});
     solid(s, compound, "North Wall East", {25.5f, 3, 45}, {39, 6, 1.5f});
     solid(s, compound, "West Cell Block", {-30, 4.5f, -3}, {14, 9, 40});
     solid(s, compound, "East Cell Block", {30, 4.5f, -3}, {14, 9, 40});
+
+    cellWing(s, world, wing);
 
     // The army's checkpoint on the road to the hills: barriers from either side leave one lane,
     // 6 m wide, on the road's line.
@@ -108,7 +160,7 @@ void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3&) {
     Material& paint = models::paint(s, "Guard Car Paint", {0.12f, 0.16f, 0.3f, 1.0f});
     Material& lamp = models::paint(s, "Guard Car Lamp", {0.2f, 0.45f, 1.0f, 1.0f});
     const std::array<Patrol, 4> patrols = {{
-        {"Guard Car South Wall", {{-60, 1, -48}, {60, 1, -48}}, 8.0f},
+        {"Guard Car South Wall", {{-60, 1, -64}, {60, 1, -64}}, 8.0f},  // behind the cell wing
         {"Guard Car Harbour Road West", {{-205, 1, 102}, {-95, 1, 102}}, 10.0f},
         {"Guard Car Depot Road", {{-146, 1, 10}, {-146, 1, 90}}, 7.0f},
         {"Guard Car Harbour Road East", {{155, 1, 98}, {210, 1, 98}}, 9.0f},

@@ -171,7 +171,8 @@ void addVehicleGameplay(Scene& s, const GameplayVehicles& v, const VehicleSceneP
     jeep.prisons = p.prisonSet;
     jeep.Level4_End = &hidden(s.createObject(level(4).closingSet, p.stories));
     jeep.Cam1 = p.mainCamera;  // the closing sequence brings its own camera
-    jeep.position = &marker(s, "Jeep Prison Exit", world, {10.0f, 1.2f, -30.0f}).transform();
+    // In the yard before the cell wing's gate, clear of the office block and the east block.
+    jeep.position = &marker(s, "Jeep Prison Exit", world, {22.0f, 1.2f, -28.0f}).transform();
 
     // ---- Truck: its depot goal, and a chain of checkpoints with an arrow riding on the truck ----
     auto& truck = v.truck->addComponent<game::truckController>();

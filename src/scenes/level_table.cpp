@@ -77,15 +77,35 @@ const std::array<GuideTarget, 6> kGuideTargets = {{{"Target Hideout", {120, 0, 1
 // On the harbour road east (levels 1, 6) and west (2, 7) after the turn off the main road, and on
 // the truck's road south to the depot (5, 10): long enough before and after for a run-up and a
 // landing before the next bend, low enough that a car lands on its wheels.
-const std::array<Ramp, 3> kRamps = {{
+// The hills' ramp stands past the army's lane, with room to land before the goal.
+const std::array<Ramp, 4> kRamps = {{
     {"Ramp Harbour Road East", {40.0f, 0.0f, 100.0f}, 90.0f, 6.0f, 8.0f, 0.8f, {1, 6}},
     {"Ramp Harbour Road West", {-16.0f, 0.0f, 100.0f}, -90.0f, 6.0f, 8.0f, 0.7f, {2, 7}},
     {"Ramp Depot Road", {-98.5f, 0.0f, -62.0f}, 180.0f, 7.0f, 11.0f, 0.7f, {5, 10}},
+    {"Ramp Hills Road", {180.0f, 0.0f, -82.0f}, 0.0f, 6.0f, 8.0f, 0.7f, {4, 9}},
 }};
 
 // Behind the hills' goal: the gate guard stands by the gate at (188, -24), the freed man waits in
 // the yard at (188, -20) in front of the house's door, and walks out through the opening.
 const Hideout kHideoutHouse{{188.0f, 0.0f, -12.0f}, {16.0f, 5.0f, 10.0f}, -24.0f, -2.0f, 176.0f, 200.0f, 185.5f, 192.5f};
+
+// South of the compound's south wall (z -35), round the prisoner's walk from his cell to the yard
+// gate, the cellmate's to his bunk and the story's two cameras.
+const CellWing kCellWing{17.0f, 39.0f, -57.0f, 7.0f, 19.5f, 24.5f, -47.0f};
+
+// The main road north from the compound's gate, the harbour road along z = 100, the depot road,
+// the old prison gate's spur, and the hills road in two: through the army checkpoint up to the
+// hideout's yard, turning into an apron before its gate, and the back lane from the harbour road
+// to the yard's back wall. Nothing runs under the yard's walls or the house.
+const std::array<RoadStrip, 7> kRoads = {{
+    {{0, 0, 97.5f}, {9, 0, 105}},
+    {{0, 0, 100}, {420, 0, 9}},
+    {{-150, 0, -15}, {9, 0, 230}},
+    {{-60, 0, 120}, {9, 0, 40}},
+    {{180, 0, -103.0f}, {9, 0, 144}},     // z -175 to -31, through the checkpoint
+    {{184, 0, -27.75f}, {17, 0, 6.5f}, false},  // the apron, x 175.5 to 192.5, up to the front wall
+    {{180, 0, 49.25f}, {9, 0, 101.5f}},         // z -1.5 (behind the back wall) to 100
+}};
 
 const LevelFacts& level(int n) {
     if (n < 1 || n > 10) throw std::out_of_range("no level " + std::to_string(n));

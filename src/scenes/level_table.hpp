@@ -55,7 +55,7 @@ struct Ramp {
     float length, width, rise;
     std::vector<int> levels;  // whose routes run over it
 };
-extern const std::array<Ramp, 3> kRamps;
+extern const std::array<Ramp, 4> kRamps;
 
 // The gang's hideout at the hills, where the story's jeep levels (4 and 9) close: a house in a
 // walled yard whose gate ("Hideout Gate", on the yard's south side) the closing story opens.
@@ -68,6 +68,26 @@ struct Hideout {
     float gapWest, gapEast;    // x of the opening in the front wall (the gate swings in it)
 };
 extern const Hideout kHideoutHouse;
+
+// The cell block's south wing, where the story of levels 2 and 7 opens: built against the
+// compound's south wall (its north side), roofed, with two cells off its day room. Its yard gate
+// is an opening in the compound's south wall between `gateWest` and `gateEast`, into the yard.
+struct CellWing {
+    float west, east, south;   // the outer walls' lines; the north side is the compound's wall
+    float height;              // of the outer walls, under the roof
+    float gateWest, gateEast;  // x of the opening in the compound's south wall
+    float cellsFront;          // z of the cells' barred fronts
+};
+extern const CellWing kCellWing;
+
+// The asphalt the dressing lays: strips of `size` (x by z) round `centre` on the ground, with a
+// dashed line down the middle (`lined`). They stop short of anything built across them.
+struct RoadStrip {
+    glm::vec3 centre;
+    glm::vec3 size;
+    bool lined = true;
+};
+extern const std::array<RoadStrip, 7> kRoads;
 
 // The countdown's limits, indexed by level % 10 (entry 0 is level 10).
 std::vector<std::int32_t> timeLimitsByLevel();

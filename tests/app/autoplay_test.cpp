@@ -1,5 +1,5 @@
-// The autoplay bot: every level is won through the player's inputs, with time to spare on the
-// countdown, and the command line keeps --autoplay to the options it can go with.
+// The autoplay bot: it wins at slow frame rates too, its summary line reads as documented, and the
+// command line keeps --autoplay to the options it can go with (every level won: every_level_test).
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,22 +22,6 @@ cb::app::AutoplayReport playLevel(int level, double frameDuration = 1.0 / 60.0) 
     auto engine = cb::app::createGame({});
     std::ostringstream rows;
     return cb::app::autoplay(*engine, level, frameDuration, rows);
-}
-
-// A fair player is slower than the bot: the bot must finish with most of the countdown left.
-TEST(Autoplay, WinsEveryLevelWithMostOfTheCountdownLeft) {
-    for (int level = 1; level <= 10; ++level) {
-        SCOPED_TRACE(level);
-        const auto report = playLevel(level);
-        ASSERT_EQ(report.levels.size(), 1u);
-        const cb::app::LevelResult& r = report.levels[0];
-        EXPECT_EQ(r.outcome, "won");
-        EXPECT_EQ(r.level, level);
-        EXPECT_EQ(r.mode, level <= 5 ? 1 : 2);
-        const float limit = static_cast<float>(cb::scenes::level(level).timeLimit);
-        EXPECT_GT(r.secondsLeft, 0.6f * limit);
-        EXPECT_TRUE(report.allWon());
-    }
 }
 
 // At 20 frames a second the gauge takes 2.5 s to fill: a car that stops in the goal must stay

@@ -1,5 +1,6 @@
-// The story sets on the real gameplay scene: every opening hands its vehicle over by itself, the
-// closings end their levels, and errors stay out of the log.
+// The story sets on the real gameplay scene: the closings end their levels, a pause holds a
+// pending hand-over, and errors stay out of the log (every opening handing over by itself:
+// tests/app/every_level_test.cpp).
 #include "levelflow/game_manager_kw3.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "platform/anim/animation_controller.hpp"
@@ -42,30 +43,6 @@ struct StorySets : cbtest::EngineFixture {
     }
     bool playCamera() const { return gm->mainCamera->getComponent<cb::Camera>()->enabled(); }
 };
-
-TEST_F(StorySets, EveryOpeningHandsTheVehicleOverWithNoInput) {
-    for (int level : {2, 3, 4, 5, 7, 8, 9, 10}) {
-        SCOPED_TRACE(level);
-        start(level);
-        frames(30);
-        EXPECT_FALSE(gm->timeCheck) << "half a second in, the story still runs";
-        const double t = untilCountdown(30.0);
-        ASSERT_TRUE(gm->timeCheck) << "no hand-over within 30 s";
-        EXPECT_GT(t, 4.0) << "the opening plays before it hands over";
-        EXPECT_TRUE(gm->gamePlayButtons->activeSelf());
-        if (level == 8) {
-            EXPECT_TRUE(gm->plane->activeSelf());
-            EXPECT_TRUE(gm->HeliCamera->activeSelf());
-            EXPECT_TRUE(gm->planCanvas->activeSelf());
-            EXPECT_FALSE(playCamera());
-        } else {
-            EXPECT_TRUE(playCamera());
-            EXPECT_TRUE(gm->drvCanvas->activeSelf());
-        }
-        seconds(60.0);
-        EXPECT_EQ(errorTexts(), std::vector<std::string>{});
-    }
-}
 
 TEST_F(StorySets, EveryClosingEndsItsLevelWithSuccessWithin20Seconds) {
     struct Case {

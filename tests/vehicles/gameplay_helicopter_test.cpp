@@ -1,5 +1,5 @@
 // The helicopter in the "GamePlay" scene: the names the models hang on, its wiring, the goal
-// gauge, the cameras that follow each level's vehicle, and every level running clean.
+// gauge and the cameras that follow each level's vehicle.
 #include <algorithm>
 #include <string>
 
@@ -140,18 +140,6 @@ TEST_F(GameplayHelicopter, PlayCameraTrailsEachLevelsCar) {
         const auto* follow = gm->mainCamera->getComponent<cb::FollowCamera>();
         ASSERT_NE(follow->target.get(), nullptr);
         EXPECT_EQ(&follow->target->object(), expected);
-    }
-}
-
-// A minute of each level after the start button, the helicopter handed over on its level.
-TEST_F(GameplayHelicopter, EveryLevelRunsAMinuteWithoutAnError) {
-    for (int level = 1; level <= 10; ++level) {
-        SCOPED_TRACE(level);
-        play(level);
-        gm->playButton();
-        if (level == 8) handOver();
-        frames(3000);
-        EXPECT_EQ(errorTexts(), std::vector<std::string>{});
     }
 }
 

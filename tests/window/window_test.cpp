@@ -305,6 +305,7 @@ TEST_F(WindowTest, TheRampsAndTheHideoutAreDrawnWhereTheCoursesPutThem) {
         glm::vec3 eye, look;
         const char* shotName;
     } cases[] = {{1, "Ramp Harbour Road East", {28.0f, 3.5f, 93.0f}, {44.0f, 0.5f, 100.0f}, "course-ramp"},
+                 {4, "Ramp Hills Road", {173.0f, 3.5f, -94.0f}, {180.0f, 0.5f, -78.0f}, "course-ramp-hills"},
                  {4, "Hideout", {168.0f, 9.0f, -50.0f}, {188.0f, 2.0f, -14.0f}, "course-hideout"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.piece);

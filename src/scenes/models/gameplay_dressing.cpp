@@ -14,6 +14,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"
+#include "scenes/level_table.hpp"
 #include "scenes/models/figure_model.hpp"
 #include "vehicles/controller_kw3.hpp"
 #include "vehicles/truck_controller.hpp"
@@ -65,7 +66,10 @@ void prison(Scene& s, SceneObject& at, const Looks& l) {
     Material& light = paint(s, "Tower Lamps", {1.0f, 0.92f, 0.6f, 1.0f});
     const float y = kWallHeight * 0.5f;
     const float cx = (kWallWest + kWallEast) * 0.5f, w = kWallEast - kWallWest, d = kWallNorth - kWallSouth;
-    box(at, walls, {cx, y, kWallSouth}, {w, kWallHeight, kWallThick});
+    // The south wall leaves the cell wing's yard gate open.
+    const float gw = kCellWing.gateWest, ge = kCellWing.gateEast;
+    box(at, walls, {(kWallWest + gw) * 0.5f, y, kWallSouth}, {gw - kWallWest, kWallHeight, kWallThick});
+    box(at, walls, {(ge + kWallEast) * 0.5f, y, kWallSouth}, {kWallEast - ge, kWallHeight, kWallThick});
     box(at, walls, {kWallWest, y, (kWallSouth + kWallNorth) * 0.5f}, {kWallThick, kWallHeight, d});
     box(at, walls, {kWallEast, y, (kWallSouth + kWallNorth) * 0.5f}, {kWallThick, kWallHeight, d});
     // The north wall leaves the gate open.
@@ -106,14 +110,9 @@ void prison(Scene& s, SceneObject& at, const Looks& l) {
 
 void roads(Scene& s, SceneObject& at, const Looks& l) {
     Material& lines = paint(s, "Road Markings", {0.92f, 0.9f, 0.8f, 1.0f});
-    struct Strip {
-        glm::vec3 centre, size;
-    };
-    const std::array<Strip, 5> strips = {Strip{{0, 0, 97.5f}, {9, 0, 105}}, Strip{{0, 0, 100}, {420, 0, 9}},
-                                         Strip{{180, 0, 25}, {9, 0, 150}}, Strip{{-150, 0, -15}, {9, 0, 230}},
-                                         Strip{{-60, 0, 120}, {9, 0, 40}}};
-    for (const Strip& r : strips) {
+    for (const RoadStrip& r : kRoads) {
         box(at, *l.road, {r.centre.x, 0.02f, r.centre.z}, {r.size.x, 0.04f, r.size.z});
+        if (!r.lined) continue;
         const bool alongX = r.size.x > r.size.z;
         const float length = alongX ? r.size.x : r.size.z;
         for (float t = -length * 0.5f + 4.0f; t < length * 0.5f - 2.0f; t += 8.0f)
