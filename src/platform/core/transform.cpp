@@ -55,7 +55,9 @@ glm::mat4 Transform::localMatrix() const {
            glm::scale(glm::mat4(1.0f), localScale_);
 }
 
-void Transform::markSubtree() {
+// Kept out of line: inlined into every setter, it made the common path, an already marked
+// transform, slower.
+[[gnu::noinline]] void Transform::markSubtree() {
     dirty_ = true;
     for (Transform* c : children_) c->changed();
 }
