@@ -305,7 +305,7 @@ def main():
     log("GamePlay frame against its physics step")
     gp = one_case(gbench("gameplay_bench", "BM_GamePlayFrameAgainstPhysicsStep/1/", n, one))
     add(rows, "GamePlay frame, level 1, over its physics step", "µs", field(gp, "frame_us"),
-        ratio=field(gp, "ratio"), goal="<= 1.15")
+        ratio=field(gp, "ratio"), goal="<= 1.10")
     add(rows, "GamePlay frame, level 1: allocations after its first second", "/frame", field(gp, "allocs_per_frame"))
 
     log("car among 50 boxes and 20 triggers")

@@ -40,7 +40,7 @@ void Controller_KW3::onFrame() {
     if (followedLevel(prefs.getInt(progress::kCurrentLevel))) {
         // Written every frame: a story camera's distance and height last one frame only.
         FollowCamera& c = *cam;
-        c.setTarget(need(object().getComponent<CarController>(), "CarController on the jeep"));
+        c.setTarget(need(car(), "CarController on the jeep"));
         c.distance = 13.5f;
         c.height = 4.5f;
     }
@@ -54,6 +54,12 @@ void Controller_KW3::onFrame() {
             GameManager_KW3::instance->Success();
         }
     }
+}
+
+CarController* Controller_KW3::car() {
+    CarController* c = car_.get();
+    if (!c) car_ = c = object().getComponent<CarController>();
+    return c;
 }
 
 void Controller_KW3::levelFourEnding() {

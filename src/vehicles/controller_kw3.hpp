@@ -30,6 +30,11 @@ class Controller_KW3 : public Component {
 
 private:
     void levelFourEnding();
+    CarController* car();
+
+    // Found on the first frame that asks: a component leaves its object only with the object
+    // (and this one with it), so an empty handle means none was there yet.
+    Handle<CarController> car_;
 };
 
 }  // namespace cb::game

@@ -29,6 +29,17 @@ class SelfDestroyer : public cb::Component {
 };
 CB_REGISTER(SelfDestroyer, cb::Component) {}
 
+// A small family for the type look-ups: a subclass with a table of its own, one without.
+class Rover : public cb::Component {
+    CB_CLASS(Rover)
+};
+CB_REGISTER(Rover, cb::Component) {}
+class Buggy : public Rover {
+    CB_CLASS(Buggy)
+};
+CB_REGISTER(Buggy, Rover) {}
+class Trolley : public Rover {};  // reports Rover's table
+
 struct Scenes : cbtest::EngineFixture {
     Scenes() {
         Probe::loads = 0;
@@ -113,6 +124,27 @@ TEST_F(Scenes, FindByPathAndTypeLookUp) {
     EXPECT_EQ(a.componentInDescendants<Probe>(), b.getComponent<Probe>());
     EXPECT_EQ(engine.findComponents(Probe::staticType()).size(), 2u);
     EXPECT_EQ(engine.findComponent<Probe>()->object().name(), "probe");
+}
+
+// The class tables answer for classes with a table of their own; a class without one is looked
+// for as the language sees it, so neither kind takes the other's place.
+TEST_F(Scenes, TypeLookUpsFindTheFirstOfTheClassOrItsSubclasses) {
+    auto& o = engine.activeScene()->createObject("yard");
+    auto& probe = o.addComponent<Probe>();
+    auto& buggy = o.addComponent<Buggy>();
+    auto& trolley = o.addComponent<Trolley>();
+    EXPECT_EQ(o.getComponent<Probe>(), &probe);
+    EXPECT_EQ(o.getComponent<Rover>(), &buggy);
+    EXPECT_EQ(o.getComponent<Buggy>(), &buggy);
+    EXPECT_EQ(o.getComponent<Trolley>(), &trolley);
+    EXPECT_EQ(o.getComponent<cb::Component>(), &probe);
+    EXPECT_EQ(engine.activeScene()->createObject("empty").getComponent<Rover>(), nullptr);
+    std::vector<Rover*> rovers;
+    o.componentsInDescendants(rovers);
+    EXPECT_EQ(rovers, (std::vector<Rover*>{&buggy, &trolley}));
+    std::vector<Trolley*> trolleys;
+    o.componentsInDescendants(trolleys);
+    EXPECT_EQ(trolleys, (std::vector<Trolley*>{&trolley}));
 }
 
 TEST_F(Scenes, ObjectsKeptAcrossLoadsSurvive) {

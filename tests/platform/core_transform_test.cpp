@@ -129,4 +129,43 @@ TEST_F(Transforms, CachedWorldPosesFollowEveryChangeAboveThem) {
     }
 }
 
+// A remembered look-at must turn the object exactly as a fresh one would, whatever changed in
+// between; each case is applied to two twin trees, one of them looking with the memo.
+TEST_F(Transforms, ARememberedLookAtTurnsAsAFreshOne) {
+    cb::Scene& s = *engine.activeScene();
+    cb::SceneObject& otherParent = s.createObject("other parent");
+    cb::SceneObject& twinParent = s.createObject("twin parent");
+    cb::SceneObject& twin = s.createObject("twin", &twinParent);
+    cb::SceneObject& twinOther = s.createObject("twin other parent");
+    glm::vec3 point{3, 1, 8};
+    glm::vec3 up{0, 1, 0};
+    cb::LookAtMemo memo;
+    const std::vector<std::pair<const char*, std::function<void(cb::SceneObject&, cb::SceneObject&, cb::SceneObject&)>>> cases = {
+        {"nothing changed", [](auto&, auto&, auto&) {}},
+        {"turned by someone else", [](auto&, auto& c, auto&) { c.transform().setLocalEulerAngles({0, 90, 0}); }},
+        {"the point moved", [&](auto&, auto&, auto&) { point = {-4, 2, 5}; }},
+        {"the parent turned about the object", [](auto& p, auto&, auto&) { p.transform().setLocalEulerAngles({0, 30, 0}); }},
+        {"the parent moved", [](auto& p, auto&, auto&) { p.transform().setLocalPosition({1, 0, 2}); }},
+        {"another up", [&](auto&, auto&, auto&) { up = {1, 1, 0}; }},
+        {"under a parent posed alike",
+         [](auto& p, auto& c, auto& o) {
+             o.transform().setLocalPosition(p.transform().localPosition());
+             o.transform().setLocalRotation(p.transform().localRotation());
+             c.setParent(&o, false);
+         }},
+        {"the other parent turned", [](auto&, auto&, auto& o) { o.transform().setLocalEulerAngles({10, -50, 0}); }},
+        {"made a root", [](auto&, auto& c, auto&) { c.setParent(nullptr, false); }},
+        {"nothing changed at the root", [](auto&, auto&, auto&) {}},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        change(*parent, *child, otherParent);
+        change(twinParent, twin, twinOther);
+        child->transform().lookAt(point, up, memo);
+        twin.transform().lookAt(point, up);
+        const glm::quat a = child->transform().localRotation(), b = twin.transform().localRotation();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    }
+}
+
 }  // namespace

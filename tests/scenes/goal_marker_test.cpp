@@ -40,4 +40,21 @@ TEST_F(GoalMarkers, ShownOnlyWhileTheCountdownRuns) {
     EXPECT_EQ(errorLines(), 0u);
 }
 
+// The marker finds its meshes once; one that joins its object later follows it all the same.
+TEST_F(GoalMarkers, AMeshAddedLaterFollowsTheMarker) {
+    play(4);
+    frames(1);
+    cb::SceneObject& o = gm->Target.at(static_cast<std::size_t>(gm->changeTarget))->object();
+    cb::MeshRenderer& late = o.addComponent<cb::MeshRenderer>();
+    frames(1);
+    EXPECT_FALSE(late.enabled()) << "behind the briefing";
+    gm->playButton();
+    gm->jeep->setActive(true);
+    gm->timeCheck = true;
+    frames(1);
+    EXPECT_TRUE(late.enabled());
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(errorLines(), 0u);
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -82,12 +82,15 @@ public:
     template <class T> T& addService(std::unique_ptr<T> s) {
         if (findService<T>()) throw std::logic_error("engine service added twice: " + demangle(typeid(T).name()));
         T& ref = *s;
-        services_.emplace_back(std::type_index(typeid(T)), std::move(s));
+        services_.emplace_back(&typeid(T), std::move(s));
         return ref;
     }
     template <class T> T* findService() const {
+        // The same type_info object first, which is the usual case: no name compare per service.
         for (auto& [type, s] : services_)
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+            if (type == &typeid(T)) return static_cast<T*>(s.get());
+        for (auto& [type, s] : services_)
+            if (*type == typeid(T)) return static_cast<T*>(s.get());
         return nullptr;
     }
     template <class T> T& service() const {
@@ -230,7 +233,7 @@ private:
     EngineConfig config_;
     Clock clock_;
     std::unique_ptr<Prefs> prefs_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<Service>>> services_;
     std::vector<System*> systems_;
 
     std::vector<std::pair<std::string, SceneBuilder>> buildList_;

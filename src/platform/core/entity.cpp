@@ -9,12 +9,14 @@
 
 namespace cb {
 
+namespace detail {
+constinit const EntitySlot* entitySlots = nullptr;
+constinit std::uint32_t entitySlotCount = 0;
+}  // namespace detail
+
 namespace {
 // Process-wide slot table, so handles held in statics stay checkable across scene loads.
-struct Slot {
-    Entity* ptr = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = detail::EntitySlot;
 struct Registry {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
     std::vector<std::uint32_t> freeList;
@@ -34,6 +36,8 @@ Entity::Entity() {
     } else {
         index = static_cast<std::uint32_t>(r.slots.size());
         r.slots.push_back({});
+        detail::entitySlots = r.slots.data();
+        detail::entitySlotCount = static_cast<std::uint32_t>(r.slots.size());
     }
     r.slots[index].ptr = this;
     id_ = {index, r.slots[index].generation};
@@ -45,14 +49,6 @@ Entity::~Entity() {
     slot.ptr = nullptr;
     ++slot.generation;  // every handle to this entity now reads empty
     r.freeList.push_back(id_.index);
-}
-
-Entity* Entity::find(EntityId id) {
-    if (id.index == 0) return nullptr;
-    auto& r = registry();
-    if (id.index >= r.slots.size()) return nullptr;
-    const Slot& slot = r.slots[id.index];
-    return slot.generation == id.generation ? slot.ptr : nullptr;
 }
 
 const TypeInfo& Entity::staticType() {

@@ -21,6 +21,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class Entity;
+
+namespace detail {
+// The process-wide slot table's storage, read by the inlined Entity::find; the table sets both
+// again whenever it grows. Slot 0 stays empty.
+struct EntitySlot {
+    Entity* ptr = nullptr;
+    std::uint32_t generation = 1;
+};
+extern const EntitySlot* entitySlots;
+extern std::uint32_t entitySlotCount;
+}  // namespace detail
+
 class Entity {
 public:
     Entity();
@@ -34,7 +47,12 @@ public:
     // Short text for log lines: the class and, for scene things, the object's name.
     virtual std::string describe() const;
 
-    static Entity* find(EntityId id);
+    // Inline: every handle read comes through here.
+    static Entity* find(EntityId id) {
+        if (id.index >= detail::entitySlotCount) return nullptr;
+        const detail::EntitySlot& slot = detail::entitySlots[id.index];
+        return slot.generation == id.generation ? slot.ptr : nullptr;
+    }
 
 private:
     EntityId id_;

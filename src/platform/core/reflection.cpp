@@ -54,12 +54,6 @@ std::string Value::toString() const {
     return "?";
 }
 
-bool TypeInfo::isA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base_)
-        if (t == &other) return true;
-    return false;
-}
-
 const FieldInfo* TypeInfo::field(std::string_view name) const {
     for (const TypeInfo* t = this; t; t = t->base_)
         for (const FieldInfo& f : t->fields_)

@@ -158,7 +158,11 @@ public:
     TypeInfo(std::string name, const TypeInfo* base) : name_(std::move(name)), base_(base) {}
     const std::string& name() const { return name_; }
     const TypeInfo* base() const { return base_; }
-    bool isA(const TypeInfo& other) const;
+    bool isA(const TypeInfo& other) const {
+        for (const TypeInfo* t = this; t; t = t->base_)
+            if (t == &other) return true;
+        return false;
+    }
 
     // Searches this class, then its bases.
     const FieldInfo* field(std::string_view name) const;

@@ -2,6 +2,8 @@
 // Scene objects: a name, a tag, an active flag, a transform and components.
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -46,8 +48,9 @@ class SceneObject final : public Entity {
 
     Component* getComponent(const TypeInfo& type) const;
     template <class T> T* getComponent() const {
+        const TypeInfo* own = ownTable<T>();
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = as<T>(c.get(), own)) return t;
         return nullptr;
     }
     // This object first, then its descendants depth first; inactive ones only when asked.
@@ -60,8 +63,9 @@ class SceneObject final : public Entity {
     }
     template <class T> void componentsInDescendants(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
+        const TypeInfo* own = ownTable<T>();
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = as<T>(c.get(), own)) out.push_back(t);
         for (Transform* c : transform_.children()) c->object().componentsInDescendants(out, includeInactive);
     }
 
@@ -72,6 +76,20 @@ class SceneObject final : public Entity {
 private:
     friend class Scene;
     friend class Engine;
+    // T's class table when T registered one of its own, so that the tables answer "is it a T"
+    // without a dynamic_cast (name compares) per component; else nothing, and dynamic_cast does.
+    template <class T> static const TypeInfo* ownTable() {
+        if constexpr (std::is_base_of_v<Component, T> && requires { T::staticType(); }) {
+            const TypeInfo& t = T::staticType();
+            if (t.cppType() == typeid(T)) return &t;
+        }
+        return nullptr;
+    }
+    template <class T> static T* as(Component* c, const TypeInfo* own) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            if (own) return c->type().isA(*own) ? static_cast<T*>(c) : nullptr;
+        return dynamic_cast<T*>(c);
+    }
     void attach(std::unique_ptr<Component> c);
     // Active self, not being destroyed, in a live scene, under an active parent.
     bool shouldBeActive() const;

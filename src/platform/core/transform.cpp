@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -11,6 +12,10 @@
 namespace cb {
 
 namespace {
+std::uint64_t lastRevision = 0;
+
+template <class V> bool sameBits(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
+
 float wrapDegrees(float a) {
     float r = std::fmod(a, 360.0f);
     if (r < 0) r += 360.0f;
@@ -50,7 +55,9 @@ glm::mat4 Transform::localMatrix() const {
            glm::scale(glm::mat4(1.0f), localScale_);
 }
 
-void Transform::markSubtree() {
+// Kept out of line: inlined into every setter, it made the common path, an already marked
+// transform, slower.
+[[gnu::noinline]] void Transform::markSubtree() {
     dirty_ = true;
     for (Transform* c : children_) c->changed();
 }
@@ -67,7 +74,7 @@ void Transform::recompute() const {
     }
     dirty_ = false;
     inverseDirty_ = true;
-    ++revision_;
+    revision_ = ++lastRevision;
 }
 
 const glm::mat4& Transform::inverseWorld() const {
@@ -109,9 +116,14 @@ void Transform::setRotation(const glm::quat& world) {
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 std::optional<glm::quat> lookRotation(glm::vec3 f, glm::vec3 worldUp) {
-    if (glm::length(f) < 1e-6f) return std::nullopt;
-    f = glm::normalize(f);
-    glm::vec3 up = glm::length(worldUp) > 1e-6f ? glm::normalize(worldUp) : glm::vec3(0, 1, 0);
+    // glm's length and normalize, with the one square root they share.
+    const float length = std::sqrt(glm::dot(f, f));
+    if (length < 1e-6f) return std::nullopt;
+    f = f * (1.0f / length);
+    // World up, the usual case, is its own normal: the same bits without the square root.
+    const glm::vec3 yUp(0, 1, 0);
+    glm::vec3 up = yUp;
+    if (!sameBits(worldUp, yUp)) up = glm::length(worldUp) > 1e-6f ? glm::normalize(worldUp) : yUp;
     if (std::abs(glm::dot(f, up)) > 0.9999f) up = std::abs(f.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
     const glm::vec3 x = glm::normalize(glm::cross(up, f));
     const glm::vec3 y = glm::cross(f, x);
@@ -120,6 +132,21 @@ std::optional<glm::quat> lookRotation(glm::vec3 f, glm::vec3 worldUp) {
 
 void Transform::lookAt(glm::vec3 point, glm::vec3 worldUp) {
     if (auto q = lookRotation(point - position(), worldUp)) setRotation(*q);
+}
+
+void Transform::lookAt(glm::vec3 point, glm::vec3 worldUp, LookAtMemo& memo) {
+    const glm::vec3 f = point - position();
+    // Revisions are unique, so the parent's names its pose (and the parent) exactly.
+    const std::uint64_t parentRevision = parent_ ? parent_->poseRevision() : 0;
+    if (memo.valid && memo.parentRevision == parentRevision && sameBits(memo.direction, f) && sameBits(memo.up, worldUp)) {
+        localRotation_ = memo.local;
+        changed();
+        return;
+    }
+    const auto q = lookRotation(f, worldUp);
+    if (!q) return;
+    setRotation(*q);
+    memo = {f, worldUp, parentRevision, localRotation_, true};
 }
 
 void Transform::setParent(Transform* parent, bool keepWorld) {

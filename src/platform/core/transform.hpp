@@ -25,6 +25,17 @@ glm::vec3 eulerFromQuat(const glm::quat& q);  // each angle in [0, 360)
 // for a zero direction, which has no rotation to give.
 std::optional<glm::quat> lookRotation(glm::vec3 forward, glm::vec3 worldUp = glm::vec3(0, 1, 0));
 
+// Kept by a hook that turns its object every frame: the turn it worked out last, reused while
+// the direction, the up and the parent's pose are the very ones it came from (a walker on a
+// straight leg), so the result is the same bits without the square roots.
+struct LookAtMemo {
+    glm::vec3 direction{0.0f};
+    glm::vec3 up{0.0f};
+    std::uint64_t parentRevision = 0;
+    glm::quat local{1.0f, 0.0f, 0.0f, 0.0f};
+    bool valid = false;
+};
+
 class Transform final : public Entity {
     CB_CLASS(Transform)
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
@@ -68,6 +79,7 @@ class Transform final : public Entity {
     // Turns +Z towards the point, keeping +Y as close to worldUp as it can; a point at the
     // object's own position leaves the rotation as it is.
     void lookAt(glm::vec3 point, glm::vec3 worldUp = glm::vec3(0, 1, 0));
+    void lookAt(glm::vec3 point, glm::vec3 worldUp, LookAtMemo& memo);
 
     glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const {
@@ -75,7 +87,8 @@ class Transform final : public Entity {
         return world_;
     }
     // Changes whenever the world pose may have changed since it was last read: a reader that keeps
-    // the number it saw can skip an unchanged transform (the physics world does).
+    // the number it saw can skip an unchanged transform (the physics world does). No two poses of
+    // any transforms share a number.
     std::uint64_t poseRevision() const {
         refresh();
         return revision_;

@@ -46,7 +46,7 @@ void WaypointMover::onFrame() {
     if (faceMovement) {
         glm::vec3 look = heading;
         if (keepUpright) look.y = 0.0f;
-        if (glm::length(look) > 1e-6f) t.lookAt(pos + look, glm::vec3(0, 1, 0));
+        if (glm::length(look) > 1e-6f) t.lookAt(pos + look, glm::vec3(0, 1, 0), facing_);
     }
 }
 

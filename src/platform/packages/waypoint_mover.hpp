@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/component.hpp"
+#include "platform/core/transform.hpp"
 
 namespace cb {
 
@@ -34,6 +35,7 @@ class WaypointMover : public Component {
 private:
     bool paused_ = false;
     bool finished_ = false;
+    LookAtMemo facing_;
 };
 
 }  // namespace cb

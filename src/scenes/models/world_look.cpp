@@ -37,12 +37,19 @@ void ModeLook::onAfterFrame() {
 }
 
 void GoalMarker::onAfterFrame() {
-    auto* gm = dynamic_cast<game::GameManager_KW3*>(manager.get());
+    const game::GameManager_KW3* gm = manager.get();
     // Only while the countdown runs, as the player drives to it: not behind the briefing, during
     // the story or in a closing.
     const bool shown = gm && gm->changeTarget == target && gm->timeCheck;
-    for (auto& c : object().components())
-        if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->enabled() != shown) r->setEnabled(shown);
+    const auto& cs = object().components();
+    if (cs.size() != seenComponents_) {
+        seenComponents_ = cs.size();
+        meshes_.clear();
+        for (auto& c : cs)
+            if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) meshes_.emplace_back(r);
+    }
+    for (const auto& h : meshes_)
+        if (MeshRenderer* r = h.get(); r && r->enabled() != shown) r->setEnabled(shown);
 }
 
 CB_REGISTER(ModeLook, Component) { t.field("sky", &ModeLook::sky); }

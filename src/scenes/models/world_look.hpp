@@ -2,9 +2,14 @@
 // Scene set-up that ties the look of the world to the level flow: the sky, the sun and the
 // ambient light follow the sky texture the mission put on (day or night), and a goal marker
 // shows only while the guide points at its target.
+#include <vector>
+
 #include "platform/core/component.hpp"
 #include "platform/render/material.hpp"
 
+namespace cb {
+class MeshRenderer;
+}
 namespace cb::game {
 class GameManager_KW3;
 }
@@ -24,10 +29,16 @@ private:
 
 class GoalMarker : public Component {
     CB_CLASS(GoalMarker)
-    Handle<Component> manager;  // the gameplay manager
-    int target = 0;             // index into its targets
+    Handle<game::GameManager_KW3> manager;
+    int target = 0;  // index into its targets
 
     void onAfterFrame() override;
+
+private:
+    // Its object's meshes, gathered again whenever a component joins the object: components
+    // leave an object only with it, and the marker with them.
+    std::vector<Handle<MeshRenderer>> meshes_;
+    std::size_t seenComponents_ = 0;
 };
 
 }  // namespace cb::scenes::models
