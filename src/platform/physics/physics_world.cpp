@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/bullet_access.hpp"
 #include "platform/physics/bullet_math.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world_impl.hpp"
@@ -27,6 +28,7 @@ constexpr int kSolverBodyRoom = 256;
 constexpr int kContactRoom = 1024;
 constexpr int kObjectRoom = 1024;
 constexpr int kActionRoom = 16;
+constexpr int kCompoundPairRoom = 256;
 
 struct RoomyDispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
@@ -54,6 +56,9 @@ struct RoomyWorld final : btDiscreteDynamicsWorld {
         // Sized to the objects at every step; shrinking keeps the capacity.
         getSimulationIslandManager()->getUnionFind().allocate(kObjectRoom);
         getSimulationIslandManager()->getUnionFind().allocate(0);
+        btSimulationIslandManager& islands = *getSimulationIslandManager();
+        (islands.*member(bullet_access::IslandManifolds{})).reserve(kManifoldRoom);
+        (islands.*member(bullet_access::IslandBodies{})).reserve(kObjectRoom);
     }
 };
 
@@ -89,11 +94,15 @@ PhysicsWorld::Impl::~Impl() { clearAll(); }
 
 void PhysicsWorld::Impl::ensureWorld() {
     if (world) return;
+    compoundPairs = std::make_unique<CompoundPairs>(kCompoundPairRoom);
     config = std::make_unique<btDefaultCollisionConfiguration>();
     auto roomyDispatcher = std::make_unique<RoomyDispatcher>(config.get());
     roomyDispatcher->makeRoom();
+    compoundPairs->install(*roomyDispatcher);
     dispatcher = std::move(roomyDispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // A ray's walk of the tree keeps its stack; the first ray of a level would size it.
+    broadphase->m_rayTestStacks[0].reserve(btDbvt::DOUBLE_STACKSIZE);
     makePairRoom(*broadphase->getOverlappingPairCache(), *dispatcher);
     auto roomySolver = std::make_unique<RoomySolver>();
     roomySolver->makeRoom();
@@ -110,6 +119,7 @@ void PhysicsWorld::Impl::dropWorld() {
     broadphase.reset();
     dispatcher.reset();
     config.reset();
+    compoundPairs.reset();
 }
 
 void PhysicsWorld::Impl::clearAll() {
@@ -417,6 +427,7 @@ Vehicle& PhysicsWorld::createVehicle(RigidBody& chassis, const VehicleDef& def) 
     m.ensureWorld();
     auto rec = std::make_unique<Impl::VehicleRec>();
     rec->vehicle.reset(new Vehicle(chassis, def));
+    m.prepareVehicle(*rec);
     Vehicle& v = *rec->vehicle;
     m.vehicles.push_back(std::move(rec));
     m.structureDirty = true;  // built on its chassis before the next step

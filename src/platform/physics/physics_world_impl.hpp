@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -13,6 +14,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/physics/compound_pairs.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace cb {
@@ -73,8 +75,13 @@ struct PhysicsWorld::Impl {
     struct VehicleRec {
         std::unique_ptr<Vehicle> vehicle;
         BodyRec* chassis = nullptr;  // while built
+        // Made with the record, so a chassis that starts driving mid-level allocates nothing.
         std::unique_ptr<btVehicleRaycaster> raycaster;
-        std::unique_ptr<btRaycastVehicle> raycast;
+        std::optional<btRaycastVehicle> raycast;  // while built
+        // The Bullet vehicle's wheel and friction arrays live here, four wheels each.
+        alignas(btWheelInfo) unsigned char wheelRoom[4 * sizeof(btWheelInfo)];
+        btVector3 forwardRoom[4], axleRoom[4];
+        btScalar forwardImpulseRoom[4], sideImpulseRoom[4];
     };
 
     struct Pair {
@@ -87,6 +94,7 @@ struct PhysicsWorld::Impl {
     };
 
     PhysicsSettings settings;
+    std::unique_ptr<CompoundPairs> compoundPairs;  // outlives the world, whose pairs use it
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -127,6 +135,7 @@ struct PhysicsWorld::Impl {
     void applyDef(BodyRec& b);
 
     // Vehicles (vehicle.cpp)
+    void prepareVehicle(VehicleRec& v);
     void dropVehicle(VehicleRec& v);
     void buildVehicle(VehicleRec& v);
     void driveVehicle(VehicleRec& v, float dt);
