@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -29,6 +30,8 @@ constexpr int kBodyTrigger = 32;
 constexpr int kAll = kDynamic | kStatic | kKinematic | kFreeTrigger | kBodyTrigger;
 
 int maskOf(int group);
+// Removes every child, leaving the compound as a new one (physics_shapes.cpp).
+void emptyCompound(btCompoundShape& compound);
 
 enum ObjectKind { kColliderObject = 1, kBodyObject = 2 };
 
@@ -43,7 +46,11 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
         bool attached = false;
         BodyRec* owner = nullptr;  // the body it moves with (for triggers too)
-        std::unique_ptr<btCollisionShape> shape;
+        btCollisionShape* shape = nullptr;  // one of the two below
+        // Primitive shapes live in the record, so a collider that joins mid-level in a record kept
+        // from an earlier one allocates nothing for its shape.
+        std::variant<std::monostate, btBoxShape, btSphereShape, btCapsuleShape, btCapsuleShapeX, btCapsuleShapeZ> primitive;
+        std::unique_ptr<btBvhTriangleMeshShape> meshShape;
         std::vector<btVector3> meshVertices;
         std::vector<int> meshIndices;
         std::unique_ptr<btTriangleIndexVertexArray> mesh;
@@ -62,9 +69,8 @@ struct PhysicsWorld::Impl {
         bool inWorld = false;
         bool needsShape = true;
         bool needsDef = true;
-        std::unique_ptr<btCompoundShape> compound;
-        std::unique_ptr<btSphereShape> placeholder;  // a body with no collider
-        std::unique_ptr<btRigidBody> body;
+        std::unique_ptr<btCompoundShape> compound;  // emptied and refilled when the shape changes
+        std::unique_ptr<btRigidBody> body;          // made afresh in place for each new component
         std::vector<ColliderRec*> parts;  // compound children in order
         int group = kDynamic;
         glm::vec3 lastPos{NAN};
@@ -107,6 +113,11 @@ struct PhysicsWorld::Impl {
     // Records removed while contacts may still name them; freed at the next step.
     std::vector<std::unique_ptr<ColliderRec>> deadColliders;
     std::vector<std::unique_ptr<BodyRec>> deadBodies;
+    // Records to reuse, with their Bullet objects' storage: dead ones and a few made with the world,
+    // so a story hand-over that brings in bodies and colliders allocates nothing for them.
+    std::vector<std::unique_ptr<ColliderRec>> spareColliders;
+    std::vector<std::unique_ptr<BodyRec>> spareBodies;
+    btSphereShape placeholder{0.05f};  // the shape of every body with no collider
 
     std::vector<Pair> previous, current, ended, began;
     std::uint64_t nextSeq = 1;
@@ -121,6 +132,11 @@ struct PhysicsWorld::Impl {
     void ensureWorld();
     void dropWorld();
     void clearAll();
+
+    // Records (physics_world.cpp)
+    std::unique_ptr<ColliderRec> newColliderRec();
+    std::unique_ptr<BodyRec> newBodyRec();
+    void reuseDeadRecords();
 
     // Look-up (physics_world.cpp)
     BodyRec* recOf(const RigidBody& rb);
