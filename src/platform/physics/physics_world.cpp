@@ -126,7 +126,7 @@ void PhysicsWorld::Impl::ensureWorld() {
     roomyDispatcher->makeRoom();
     compoundPairs->install(*roomyDispatcher);
     dispatcher = std::move(roomyDispatcher);
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<RecyclingBroadphase>(kSpareBodies + kSpareColliders);
     // A ray's walk of the tree keeps its stack; the first ray of a level would size it.
     broadphase->m_rayTestStacks[0].reserve(btDbvt::DOUBLE_STACKSIZE);
     makePairRoom(*broadphase->getOverlappingPairCache(), *dispatcher);

@@ -15,6 +15,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/physics/broadphase.hpp"
 #include "platform/physics/compound_pairs.hpp"
 #include "platform/physics/physics_world.hpp"
 
@@ -103,7 +104,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<CompoundPairs> compoundPairs;  // outlives the world, whose pairs use it
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<RecyclingBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
