@@ -48,10 +48,10 @@ struct RoomySolver final : btSequentialImpulseConstraintSolver {
     }
 };
 
-// The world's island callback, which gathers each step's awake islands for the solver in arrays
-// of its own. Bullet defines it in its source only; this mirrors its layout, and the world checks
-// the fields it knows before it touches the arrays.
-struct IslandBatchLayout : btSimulationIslandManager::IslandCallback {
+// The fields of the world's island callback, which gathers each step's awake islands for the
+// solver in arrays of its own. Bullet defines it in its source only; this mirrors the fields after
+// its vtable pointer, and the world checks the ones it knows before it touches the arrays.
+struct IslandBatchFields {
     btContactSolverInfo* solverInfo;
     btConstraintSolver* solver;
     btTypedConstraint** sortedConstraints;
@@ -61,7 +61,6 @@ struct IslandBatchLayout : btSimulationIslandManager::IslandCallback {
     btAlignedObjectArray<btCollisionObject*> bodies;
     btAlignedObjectArray<btPersistentManifold*> manifolds;
     btAlignedObjectArray<btTypedConstraint*> constraints;
-    void processIsland(btCollisionObject**, int, btPersistentManifold**, int, int) override {}
 };
 
 // Room for a level's objects, bodies, island bookkeeping and vehicles, so bodies and cars that
@@ -69,7 +68,9 @@ struct IslandBatchLayout : btSimulationIslandManager::IslandCallback {
 struct RoomyWorld final : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void makeRoom() {
-        auto* batch = reinterpret_cast<IslandBatchLayout*>(m_solverIslandCallback);
+        auto* batch = m_solverIslandCallback ? reinterpret_cast<IslandBatchFields*>(reinterpret_cast<char*>(m_solverIslandCallback) +
+                                                                                  sizeof(btSimulationIslandManager::IslandCallback))
+                                             : nullptr;
         if (batch && batch->solver == m_constraintSolver && batch->dispatcher == m_dispatcher1 && batch->numConstraints == 0 &&
             batch->bodies.size() == 0 && batch->bodies.capacity() == 0) {
             batch->bodies.reserve(kSolverBodyRoom);
