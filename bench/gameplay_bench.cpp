@@ -1,10 +1,10 @@
 // A started level of the game: its whole frame against the physics step of the same world inside
 // that frame, timed in one run (one fixed step a frame), and the heap allocations a frame makes
-// once the level has run its first second, for every level (the goal is zero; a new pair with a
-// compound body, a story hand-over that brings a body into the world or a hull that becomes a car
-// still allocates inside Bullet). Then a headless start of the game from its command line to the
-// end of its first frame, on a fresh and on a used data folder, in this process (start_bench
-// times the program itself, loading included).
+// once the level has run its first second, for every level (the goal is zero, story hand-overs
+// that bring bodies into the world, new contact pairs and a hull that becomes a car included).
+// Then a headless start of the game from its command line to the end of its first frame, on a
+// fresh and on a used data folder, in this process (start_bench times the program itself, loading
+// included).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

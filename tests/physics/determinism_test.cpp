@@ -47,7 +47,67 @@ RunResult runOnce() {
     return r;
 }
 
+// A body and collider that join after the level's start (a story hand-over), in a world where
+// another body with other colliders, speeds and settings has already come and gone, or not. The
+// joiner's path, frame by frame.
+std::vector<glm::vec3> lateJoinerPath(bool anotherCameAndWent) {
+    cb::Logger::instance().setEcho(false);
+    cb::Engine engine;
+    cbtest::installServices(engine);
+    cb::SceneObject* joiner = nullptr;
+    cb::SceneObject* leaver = nullptr;
+    engine.addScene("Yard", [&](cb::Scene& s) {
+        ground(s);
+        if (anotherCameAndWent) {
+            leaver = &box(s, "Leaver", {3, 4, 0}, {2, 1, 3}, 80.0f);
+            auto& ball = s.createObject("Ball", leaver);
+            ball.transform().setLocalPosition({0, 1, 1});
+            ball.addComponent<cb::SphereCollider>().radius = 0.7f;
+            auto& rb = *leaver->getComponent<cb::RigidBody>();
+            rb.setLinearDamping(0.4f);
+            rb.setAngularDamping(0.9f);
+            rb.setAffectedByGravity(false);
+        }
+        joiner = &s.createObject("Joiner");
+        joiner->transform().setLocalPosition({-2, 3, 1});
+        joiner->transform().setLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1)));
+        auto& capsule = joiner->addComponent<cb::CapsuleCollider>();
+        capsule.radius = 0.4f;
+        capsule.height = 1.8f;
+        cb::RigidBodyDef def;
+        def.mass = 60.0f;
+        joiner->addComponent<cb::RigidBody>(def);
+        joiner->setActive(false);
+    });
+    engine.loadScene("Yard");
+    engine.applySceneSwitch();
+    std::vector<glm::vec3> path;
+    for (int f = 0; f < 240; ++f) {
+        if (leaver && f < 20) {
+            leaver->getComponent<cb::RigidBody>()->setVelocity({1, 2, -3});
+            leaver->getComponent<cb::RigidBody>()->setAngularVelocity({4, 0, 1});
+        }
+        if (leaver && f == 20) leaver->setActive(false);
+        if (f == 30) joiner->setActive(true);
+        engine.frame(1.0 / 60.0);
+        if (f >= 30) path.push_back(joiner->transform().position());
+    }
+    return path;
+}
+
 }  // namespace
+
+// Records, bodies, shapes and broadphase storage are kept and reused: a joiner in what a leaver
+// left behind moves bit for bit as one in a world that never had the leaver.
+TEST(PhysicsDeterminism, ABodyJoiningInKeptStorageMovesAsInAFreshWorld) {
+    const std::vector<glm::vec3> fresh = lateJoinerPath(false);
+    const std::vector<glm::vec3> reused = lateJoinerPath(true);
+    ASSERT_EQ(fresh.size(), reused.size());
+    EXPECT_EQ(std::memcmp(fresh.data(), reused.data(), fresh.size() * sizeof(glm::vec3)), 0);
+    // It fell, landed and came to rest on the ground.
+    EXPECT_LT(fresh.back().y, 1.5f);
+    EXPECT_GT(fresh.back().y, 0.2f);
+}
 
 TEST(PhysicsDeterminism, TwoRunsOfTheSameSceneRepeatExactly) {
     const RunResult a = runOnce();

@@ -43,6 +43,24 @@ TEST_F(LogFile, LinesReachTheFileAndTheCaptureWithTheirLevel) {
     EXPECT_EQ(log.errorCount(), errorsBefore + 1);
 }
 
+TEST_F(LogFile, CaptureKeepsTheNewestLinesInOrderAcrossItsWrapAndAClear) {
+    auto& log = cb::Logger::instance();
+    const std::size_t limit = cb::LogCapture::kLimit;
+    for (std::size_t k = 0; k < limit + 5; ++k) cb::log::infof("line {}", k);
+    ASSERT_EQ(log.lines().size(), limit);
+    EXPECT_EQ(log.lines()[0].text, "line 5");
+    EXPECT_EQ(log.lines().back().text, fmt::format("line {}", limit + 4));
+    std::size_t k = 5, inOrder = 0;
+    for (const cb::LogLine& l : log.lines()) inOrder += l.text == fmt::format("line {}", k++);
+    EXPECT_EQ(inOrder, limit);
+    log.clearCapture();
+    EXPECT_TRUE(log.lines().empty());
+    cb::log::warning("after");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "after");
+    EXPECT_EQ(log.lines().back().level, cb::LogLevel::Warning);
+}
+
 TEST_F(LogFile, RotationKeepsTheFileBounded) {
     auto& log = cb::Logger::instance();
     log.openFile(dir, 4096);

@@ -40,6 +40,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), prefs_(Prefs::
     // A level asks for a few dozen at most; their first ones must not allocate mid-level.
     calls_.reserve(256);
     dueCalls_.reserve(256);
+    // A story hand-over wakes a few dozen components at once; they swap each frame.
+    firstFrameQueue_.reserve(256);
+    firstFrameBatch_.reserve(256);
 }
 
 Engine::~Engine() {

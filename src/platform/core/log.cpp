@@ -6,10 +6,6 @@
 namespace cb {
 
 namespace {
-// A long run must not grow the capture without bound: the newest lines are enough for any test or
-// scenario, and a soak of hundreds of levels stays within a few hundred kB.
-constexpr std::size_t kCaptureLimit = 2048;
-
 const char* levelName(LogLevel level) {
     switch (level) {
     case LogLevel::Info: return "info";
@@ -19,6 +15,25 @@ const char* levelName(LogLevel level) {
     return "?";
 }
 }  // namespace
+
+// A long run must not grow the capture without bound: the newest lines are enough for any test or
+// scenario, and a soak of hundreds of levels stays within a few hundred kB.
+void LogCapture::push(LogLevel level, std::string_view text) {
+    if (slots_.capacity() < kLimit) slots_.reserve(kLimit);
+    std::size_t at = first_;
+    if (count_ < kLimit) {
+        at = (first_ + count_) % kLimit;
+        ++count_;
+    } else {
+        first_ = (first_ + 1) % kLimit;
+    }
+    if (at == slots_.size()) {
+        slots_.push_back({level, std::string(text)});
+    } else {
+        slots_[at].level = level;
+        slots_[at].text.assign(text);
+    }
+}
 
 Logger& Logger::instance() {
     static Logger logger;
@@ -32,8 +47,7 @@ void Logger::write(LogLevel level, std::string_view text) {
 
 void Logger::writeLocked(LogLevel level, std::string_view text) {
     if (level == LogLevel::Error) ++errors_;
-    if (lines_.size() >= kCaptureLimit) lines_.pop_front();
-    lines_.push_back({level, std::string(text)});
+    lines_.push(level, text);
     if (echo_ && level >= minEcho_) {
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
     }

@@ -1,12 +1,14 @@
 #pragma once
 // Engine log: info, warning and error lines to stderr, a rotated log file and an in-memory capture.
 #include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -17,6 +19,49 @@ enum class LogLevel { Info, Warning, Error };
 struct LogLine {
     LogLevel level;
     std::string text;
+};
+
+// The newest lines written since the last clear, oldest first. The slots (and their text's room)
+// are kept and reused, so a line written during play allocates nothing once a slot has held one as
+// long.
+class LogCapture {
+public:
+    static constexpr std::size_t kLimit = 2048;
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = LogLine;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const LogLine*;
+        using reference = const LogLine&;
+        iterator() = default;
+        iterator(const LogCapture* c, std::size_t i) : capture_(c), index_(i) {}
+        reference operator*() const { return (*capture_)[index_]; }
+        pointer operator->() const { return &(*capture_)[index_]; }
+        iterator& operator++() { ++index_; return *this; }
+        iterator operator++(int) { iterator was = *this; ++index_; return was; }
+        bool operator==(const iterator& o) const { return index_ == o.index_ && capture_ == o.capture_; }
+
+    private:
+        const LogCapture* capture_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const LogLine& operator[](std::size_t i) const { return slots_[(first_ + i) % kLimit]; }
+    const LogLine& back() const { return (*this)[count_ - 1]; }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, count_}; }
+
+    void push(LogLevel level, std::string_view text);
+    void clear() { first_ = count_ = 0; }
+
+private:
+    std::vector<LogLine> slots_;  // grows to kLimit, then its slots are reused
+    std::size_t first_ = 0;       // slot of the oldest line
+    std::size_t count_ = 0;
 };
 
 class Logger {
@@ -37,7 +82,7 @@ public:
     void setMinEchoLevel(LogLevel level) { minEcho_ = level; }
 
     // Capture for tests and scenarios: the lines written since the last clear (the newest 2048).
-    const std::deque<LogLine>& lines() const { return lines_; }
+    const LogCapture& lines() const { return lines_; }
     void clearCapture() { lines_.clear(); }
     std::size_t errorCount() const { return errors_; }
 
@@ -51,7 +96,7 @@ private:
     std::uintmax_t maxBytes_ = 2u << 20;
     std::uintmax_t written_ = 0;
     bool rotating_ = true;  // off once a rotation failed, until the next openFile
-    std::deque<LogLine> lines_;
+    LogCapture lines_;
     std::size_t errors_ = 0;
     bool echo_ = true;
     LogLevel minEcho_ = LogLevel::Info;

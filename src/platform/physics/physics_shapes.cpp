@@ -32,21 +32,23 @@ glm::vec3 PhysicsWorld::Impl::colliderPosition(const Collider& c) {
 void PhysicsWorld::Impl::buildShape(ColliderRec& r) {
     Collider& c = *r.component;
     const glm::vec3 s = glm::abs(c.object().transform().lossyScale());
+    r.shape = nullptr;
+    r.primitive.emplace<std::monostate>();
+    r.meshShape.reset();
     r.mesh.reset();
-    r.shape.reset();
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-        r.shape = std::make_unique<btBoxShape>(toBt(glm::abs(box->size) * 0.5f * s));
+        r.shape = &r.primitive.emplace<btBoxShape>(toBt(glm::abs(box->size) * 0.5f * s));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
-        r.shape = std::make_unique<btSphereShape>(std::abs(sphere->radius) * std::max({s.x, s.y, s.z}));
+        r.shape = &r.primitive.emplace<btSphereShape>(std::abs(sphere->radius) * std::max({s.x, s.y, s.z}));
     } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
         const int axis = std::clamp(cap->axis, 0, 2);
         const float along = s[axis];
         const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
         const float radius = std::abs(cap->radius) * across;
         const float middle = std::max(0.0f, std::abs(cap->height) * along - 2.0f * radius);
-        if (axis == 0) r.shape = std::make_unique<btCapsuleShapeX>(radius, middle);
-        else if (axis == 1) r.shape = std::make_unique<btCapsuleShape>(radius, middle);
-        else r.shape = std::make_unique<btCapsuleShapeZ>(radius, middle);
+        if (axis == 0) r.shape = &r.primitive.emplace<btCapsuleShapeX>(radius, middle);
+        else if (axis == 1) r.shape = &r.primitive.emplace<btCapsuleShape>(radius, middle);
+        else r.shape = &r.primitive.emplace<btCapsuleShapeZ>(radius, middle);
     } else if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) {
         const std::size_t tris = mesh->indices.size() / 3;
         r.meshVertices.clear();
@@ -72,7 +74,8 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r) {
         im.m_vertexType = PHY_FLOAT;
         r.mesh = std::make_unique<btTriangleIndexVertexArray>();
         r.mesh->addIndexedMesh(im, PHY_INTEGER);
-        r.shape = std::make_unique<btBvhTriangleMeshShape>(r.mesh.get(), true);
+        r.meshShape = std::make_unique<btBvhTriangleMeshShape>(r.mesh.get(), true);
+        r.shape = r.meshShape.get();
     } else {
         log::warningf("{}: unknown collider kind; ignored", c.describe());
     }
@@ -111,7 +114,7 @@ void PhysicsWorld::Impl::attachCollider(ColliderRec& r, BodyRec* owner) {
     const btTransform pose = toBt(colliderPosition(c), c.object().transform().rotation());
     if (r.trigger) {
         auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(r.shape.get());
+        o->setCollisionShape(r.shape);
         o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
         o->setActivationState(DISABLE_DEACTIVATION);
         o->setWorldTransform(pose);
@@ -120,7 +123,7 @@ void PhysicsWorld::Impl::attachCollider(ColliderRec& r, BodyRec* owner) {
         const int group = owner ? kBodyTrigger : kFreeTrigger;
         world->addCollisionObject(r.object.get(), group, maskOf(group));
     } else {
-        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, r.shape.get());
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, r.shape);
         info.m_friction = c.friction;
         info.m_restitution = c.restitution;
         auto b = std::make_unique<btRigidBody>(info);
@@ -134,6 +137,11 @@ void PhysicsWorld::Impl::attachCollider(ColliderRec& r, BodyRec* owner) {
     r.lastPos = colliderPosition(c);
     r.lastRot = c.object().transform().rotation();
     r.poseRevision = c.object().transform().poseRevision();
+}
+
+void emptyCompound(btCompoundShape& compound) {
+    while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    compound.recalculateLocalAabb();
 }
 
 void PhysicsWorld::Impl::rebuildBodyShape(BodyRec& b) {
@@ -151,22 +159,22 @@ void PhysicsWorld::Impl::rebuildBodyShape(BodyRec& b) {
             !(c->shape->isConcave() && !rb.isKinematic()))
             b.parts.push_back(c.get());
 
-    b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.parts.size()));
+    // Out of the world before its compound changes; the compound is emptied and refilled.
+    if (b.inWorld) world->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    if (b.compound) emptyCompound(*b.compound);
+    else b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.parts.size()));
     float friction = 0.5f, restitution = 0.0f;
     for (std::size_t k = 0; k < b.parts.size(); ++k) {
         ColliderRec& p = *b.parts[k];
         const glm::vec3 local = inv * (colliderPosition(*p.component) - bodyPos);
         const glm::quat localRot = inv * p.component->object().transform().rotation();
-        b.compound->addChildShape(toBt(local, localRot), p.shape.get());
+        b.compound->addChildShape(toBt(local, localRot), p.shape);
         p.childIndex = static_cast<int>(k);
         if (k == 0) friction = p.component->friction, restitution = p.component->restitution;
     }
-    const bool wasIn = b.inWorld;
-    if (wasIn) world->removeRigidBody(b.body.get());
-    b.inWorld = false;
     if (b.parts.empty()) {
-        if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
-        b.body->setCollisionShape(b.placeholder.get());
+        b.body->setCollisionShape(&placeholder);
     } else {
         b.body->setCollisionShape(b.compound.get());
     }

@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/bullet_access.hpp"
 #include "platform/physics/bullet_math.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world_impl.hpp"
@@ -27,6 +28,10 @@ constexpr int kSolverBodyRoom = 256;
 constexpr int kContactRoom = 1024;
 constexpr int kObjectRoom = 1024;
 constexpr int kActionRoom = 16;
+constexpr int kCompoundPairRoom = 256;
+constexpr int kSpareColliders = 64;
+constexpr int kSpareBodies = 32;
+constexpr int kCompoundChildRoom = 8;
 
 struct RoomyDispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
@@ -43,17 +48,44 @@ struct RoomySolver final : btSequentialImpulseConstraintSolver {
     }
 };
 
+// The fields of the world's island callback, which gathers each step's awake islands for the
+// solver in arrays of its own. Bullet defines it in its source only; this mirrors the fields after
+// its vtable pointer, and the world checks the ones it knows before it touches the arrays.
+struct IslandBatchFields {
+    btContactSolverInfo* solverInfo;
+    btConstraintSolver* solver;
+    btTypedConstraint** sortedConstraints;
+    int numConstraints;
+    btIDebugDraw* debugDrawer;
+    btDispatcher* dispatcher;
+    btAlignedObjectArray<btCollisionObject*> bodies;
+    btAlignedObjectArray<btPersistentManifold*> manifolds;
+    btAlignedObjectArray<btTypedConstraint*> constraints;
+};
+
 // Room for a level's objects, bodies, island bookkeeping and vehicles, so bodies and cars that
 // join mid-level find it there.
 struct RoomyWorld final : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void makeRoom() {
+        auto* batch = m_solverIslandCallback ? reinterpret_cast<IslandBatchFields*>(reinterpret_cast<char*>(m_solverIslandCallback) +
+                                                                                  sizeof(btSimulationIslandManager::IslandCallback))
+                                             : nullptr;
+        if (batch && batch->solver == m_constraintSolver && batch->dispatcher == m_dispatcher1 && batch->numConstraints == 0 &&
+            batch->bodies.size() == 0 && batch->bodies.capacity() == 0) {
+            batch->bodies.reserve(kSolverBodyRoom);
+            batch->manifolds.reserve(kManifoldRoom);
+            batch->constraints.reserve(kActionRoom);
+        }
         m_collisionObjects.reserve(kObjectRoom);
         m_nonStaticRigidBodies.reserve(kSolverBodyRoom);
         m_actions.reserve(kActionRoom);
         // Sized to the objects at every step; shrinking keeps the capacity.
         getSimulationIslandManager()->getUnionFind().allocate(kObjectRoom);
         getSimulationIslandManager()->getUnionFind().allocate(0);
+        btSimulationIslandManager& islands = *getSimulationIslandManager();
+        (islands.*member(bullet_access::IslandManifolds{})).reserve(kManifoldRoom);
+        (islands.*member(bullet_access::IslandBodies{})).reserve(kObjectRoom);
     }
 };
 
@@ -89,11 +121,15 @@ PhysicsWorld::Impl::~Impl() { clearAll(); }
 
 void PhysicsWorld::Impl::ensureWorld() {
     if (world) return;
+    compoundPairs = std::make_unique<CompoundPairs>(kCompoundPairRoom);
     config = std::make_unique<btDefaultCollisionConfiguration>();
     auto roomyDispatcher = std::make_unique<RoomyDispatcher>(config.get());
     roomyDispatcher->makeRoom();
+    compoundPairs->install(*roomyDispatcher);
     dispatcher = std::move(roomyDispatcher);
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<RecyclingBroadphase>(kSpareBodies + kSpareColliders);
+    // A ray's walk of the tree keeps its stack; the first ray of a level would size it.
+    broadphase->m_rayTestStacks[0].reserve(btDbvt::DOUBLE_STACKSIZE);
     makePairRoom(*broadphase->getOverlappingPairCache(), *dispatcher);
     auto roomySolver = std::make_unique<RoomySolver>();
     roomySolver->makeRoom();
@@ -102,6 +138,16 @@ void PhysicsWorld::Impl::ensureWorld() {
     roomyWorld->makeRoom();
     world = std::move(roomyWorld);
     world->setGravity(toBt(settings.gravity));
+    spareColliders.reserve(kSpareColliders * 4);
+    spareBodies.reserve(kSpareBodies * 4);
+    for (int k = 0; k < kSpareColliders; ++k) spareColliders.push_back(std::make_unique<ColliderRec>());
+    for (int k = 0; k < kSpareBodies; ++k) {
+        auto rec = std::make_unique<BodyRec>();
+        rec->compound = std::make_unique<btCompoundShape>(false, kCompoundChildRoom);
+        rec->body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, &placeholder));
+        rec->parts.reserve(kCompoundChildRoom);
+        spareBodies.push_back(std::move(rec));
+    }
 }
 
 void PhysicsWorld::Impl::dropWorld() {
@@ -110,6 +156,9 @@ void PhysicsWorld::Impl::dropWorld() {
     broadphase.reset();
     dispatcher.reset();
     config.reset();
+    compoundPairs.reset();
+    spareColliders.clear();
+    spareBodies.clear();
 }
 
 void PhysicsWorld::Impl::clearAll() {
@@ -128,6 +177,61 @@ void PhysicsWorld::Impl::clearAll() {
     deadColliders.clear();
     deadBodies.clear();
     previous.clear();
+}
+
+// ---------------------------------------------------------------- records
+
+std::unique_ptr<PhysicsWorld::Impl::ColliderRec> PhysicsWorld::Impl::newColliderRec() {
+    if (spareColliders.empty()) return std::make_unique<ColliderRec>();
+    std::unique_ptr<ColliderRec> r = std::move(spareColliders.back());
+    spareColliders.pop_back();
+    // As a new record, keeping the vectors' room.
+    r->component = nullptr;
+    r->seq = 0;
+    r->removed = false;
+    r->needsBuild = true;
+    r->trigger = false;
+    r->attached = false;
+    r->owner = nullptr;
+    r->shape = nullptr;
+    r->primitive.emplace<std::monostate>();
+    r->meshShape.reset();
+    r->meshVertices.clear();
+    r->meshIndices.clear();
+    r->mesh.reset();
+    r->object.reset();
+    r->isRigid = false;
+    r->childIndex = -1;
+    r->lastPos = glm::vec3(NAN);
+    r->lastRot = glm::quat(NAN, NAN, NAN, NAN);
+    r->poseRevision = 0;
+    return r;
+}
+
+std::unique_ptr<PhysicsWorld::Impl::BodyRec> PhysicsWorld::Impl::newBodyRec() {
+    if (spareBodies.empty()) return std::make_unique<BodyRec>();
+    std::unique_ptr<BodyRec> b = std::move(spareBodies.back());
+    spareBodies.pop_back();
+    b->component = nullptr;
+    b->seq = 0;
+    b->removed = false;
+    b->inWorld = false;
+    b->needsShape = true;
+    b->needsDef = true;
+    if (b->compound) emptyCompound(*b->compound);
+    b->parts.clear();
+    b->group = kDynamic;
+    b->lastPos = glm::vec3(NAN);
+    b->lastRot = glm::quat(NAN, NAN, NAN, NAN);
+    b->poseRevision = 0;
+    return b;
+}
+
+void PhysicsWorld::Impl::reuseDeadRecords() {
+    for (auto& c : deadColliders) spareColliders.push_back(std::move(c));
+    for (auto& b : deadBodies) spareBodies.push_back(std::move(b));
+    deadColliders.clear();
+    deadBodies.clear();
 }
 
 // ---------------------------------------------------------------- look-up
@@ -293,8 +397,7 @@ void PhysicsWorld::fixedStep(double dt) {
     Impl& m = *impl_;
     if (m.structureDirty) m.syncStructure();
     // Removed records outlived the last dispatch; the rebuild above no longer points at them.
-    m.deadColliders.clear();
-    m.deadBodies.clear();
+    m.reuseDeadRecords();
     if (!m.world) {  // nothing has joined since the world was last emptied: an empty step
         ++m.steps;
         return;
@@ -339,13 +442,16 @@ void PhysicsWorld::add(RigidBody& rb) {
     Impl& m = *impl_;
     if (rb.world_ == this) return;
     m.ensureWorld();
-    auto rec = std::make_unique<Impl::BodyRec>();
+    std::unique_ptr<Impl::BodyRec> rec = m.newBodyRec();
     rec->component = &rb;
     rec->seq = m.nextSeq++;
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.def_.mass, 0.001f), nullptr, nullptr);
-    rec->placeholder = std::make_unique<btSphereShape>(0.05f);
-    info.m_collisionShape = rec->placeholder.get();
-    rec->body = std::make_unique<btRigidBody>(info);
+    const btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.def_.mass, 0.001f), nullptr, &m.placeholder);
+    if (rec->body) {  // a kept record: a new body in the old one's place
+        rec->body->~btRigidBody();
+        new (rec->body.get()) btRigidBody(info);
+    } else {
+        rec->body = std::make_unique<btRigidBody>(info);
+    }
     const Transform& t = rb.object().transform();
     rec->body->setWorldTransform(toBt(t.position(), t.rotation()));
     rec->body->setInterpolationWorldTransform(rec->body->getWorldTransform());
@@ -387,7 +493,7 @@ void PhysicsWorld::add(Collider& c) {
     Impl& m = *impl_;
     if (c.world_ == this) return;
     m.ensureWorld();
-    auto rec = std::make_unique<Impl::ColliderRec>();
+    std::unique_ptr<Impl::ColliderRec> rec = m.newColliderRec();
     rec->component = &c;
     rec->seq = m.nextSeq++;
     c.world_ = this;
@@ -417,6 +523,7 @@ Vehicle& PhysicsWorld::createVehicle(RigidBody& chassis, const VehicleDef& def) 
     m.ensureWorld();
     auto rec = std::make_unique<Impl::VehicleRec>();
     rec->vehicle.reset(new Vehicle(chassis, def));
+    m.prepareVehicle(*rec);
     Vehicle& v = *rec->vehicle;
     m.vehicles.push_back(std::move(rec));
     m.structureDirty = true;  // built on its chassis before the next step

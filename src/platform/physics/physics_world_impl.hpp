@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -13,6 +15,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/physics/broadphase.hpp"
+#include "platform/physics/compound_pairs.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace cb {
@@ -27,6 +31,8 @@ constexpr int kBodyTrigger = 32;
 constexpr int kAll = kDynamic | kStatic | kKinematic | kFreeTrigger | kBodyTrigger;
 
 int maskOf(int group);
+// Removes every child, leaving the compound as a new one (physics_shapes.cpp).
+void emptyCompound(btCompoundShape& compound);
 
 enum ObjectKind { kColliderObject = 1, kBodyObject = 2 };
 
@@ -41,7 +47,11 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
         bool attached = false;
         BodyRec* owner = nullptr;  // the body it moves with (for triggers too)
-        std::unique_ptr<btCollisionShape> shape;
+        btCollisionShape* shape = nullptr;  // one of the two below
+        // Primitive shapes live in the record, so a collider that joins mid-level in a record kept
+        // from an earlier one allocates nothing for its shape.
+        std::variant<std::monostate, btBoxShape, btSphereShape, btCapsuleShape, btCapsuleShapeX, btCapsuleShapeZ> primitive;
+        std::unique_ptr<btBvhTriangleMeshShape> meshShape;
         std::vector<btVector3> meshVertices;
         std::vector<int> meshIndices;
         std::unique_ptr<btTriangleIndexVertexArray> mesh;
@@ -60,9 +70,8 @@ struct PhysicsWorld::Impl {
         bool inWorld = false;
         bool needsShape = true;
         bool needsDef = true;
-        std::unique_ptr<btCompoundShape> compound;
-        std::unique_ptr<btSphereShape> placeholder;  // a body with no collider
-        std::unique_ptr<btRigidBody> body;
+        std::unique_ptr<btCompoundShape> compound;  // emptied and refilled when the shape changes
+        std::unique_ptr<btRigidBody> body;          // made afresh in place for each new component
         std::vector<ColliderRec*> parts;  // compound children in order
         int group = kDynamic;
         glm::vec3 lastPos{NAN};
@@ -73,8 +82,13 @@ struct PhysicsWorld::Impl {
     struct VehicleRec {
         std::unique_ptr<Vehicle> vehicle;
         BodyRec* chassis = nullptr;  // while built
+        // Made with the record, so a chassis that starts driving mid-level allocates nothing.
         std::unique_ptr<btVehicleRaycaster> raycaster;
-        std::unique_ptr<btRaycastVehicle> raycast;
+        std::optional<btRaycastVehicle> raycast;  // while built
+        // The Bullet vehicle's wheel and friction arrays live here, four wheels each.
+        alignas(btWheelInfo) unsigned char wheelRoom[4 * sizeof(btWheelInfo)];
+        btVector3 forwardRoom[4], axleRoom[4];
+        btScalar forwardImpulseRoom[4], sideImpulseRoom[4];
     };
 
     struct Pair {
@@ -87,9 +101,10 @@ struct PhysicsWorld::Impl {
     };
 
     PhysicsSettings settings;
+    std::unique_ptr<CompoundPairs> compoundPairs;  // outlives the world, whose pairs use it
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<RecyclingBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
@@ -99,6 +114,11 @@ struct PhysicsWorld::Impl {
     // Records removed while contacts may still name them; freed at the next step.
     std::vector<std::unique_ptr<ColliderRec>> deadColliders;
     std::vector<std::unique_ptr<BodyRec>> deadBodies;
+    // Records to reuse, with their Bullet objects' storage: dead ones and a few made with the world,
+    // so a story hand-over that brings in bodies and colliders allocates nothing for them.
+    std::vector<std::unique_ptr<ColliderRec>> spareColliders;
+    std::vector<std::unique_ptr<BodyRec>> spareBodies;
+    btSphereShape placeholder{0.05f};  // the shape of every body with no collider
 
     std::vector<Pair> previous, current, ended, began;
     std::uint64_t nextSeq = 1;
@@ -114,6 +134,11 @@ struct PhysicsWorld::Impl {
     void dropWorld();
     void clearAll();
 
+    // Records (physics_world.cpp)
+    std::unique_ptr<ColliderRec> newColliderRec();
+    std::unique_ptr<BodyRec> newBodyRec();
+    void reuseDeadRecords();
+
     // Look-up (physics_world.cpp)
     BodyRec* recOf(const RigidBody& rb);
     BodyRec* ownerOf(const Collider& c);
@@ -127,6 +152,7 @@ struct PhysicsWorld::Impl {
     void applyDef(BodyRec& b);
 
     // Vehicles (vehicle.cpp)
+    void prepareVehicle(VehicleRec& v);
     void dropVehicle(VehicleRec& v);
     void buildVehicle(VehicleRec& v);
     void driveVehicle(VehicleRec& v, float dt);

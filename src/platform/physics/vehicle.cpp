@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/bullet_access.hpp"
 #include "platform/physics/bullet_math.hpp"
 #include "platform/physics/physics_world_impl.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -15,9 +16,8 @@ namespace {
 
 // Wheels see only solid things other than their own chassis.
 struct VehicleRaycaster final : btVehicleRaycaster {
-    btDynamicsWorld* world;
-    const btCollisionObject* self;
-    VehicleRaycaster(btDynamicsWorld* w, const btCollisionObject* s) : world(w), self(s) {}
+    btDynamicsWorld* world = nullptr;
+    const btCollisionObject* self = nullptr;  // set when the vehicle is built on its chassis
 
     struct Callback final : btCollisionWorld::ClosestRayResultCallback {
         const btCollisionObject* self;
@@ -111,10 +111,11 @@ CB_REGISTER(Vehicle, Entity) {
 
 // ---------------------------------------------------------------- in the world
 
+void PhysicsWorld::Impl::prepareVehicle(VehicleRec& v) { v.raycaster = std::make_unique<VehicleRaycaster>(); }
+
 void PhysicsWorld::Impl::dropVehicle(VehicleRec& v) {
-    if (v.raycast) world->removeAction(v.raycast.get());
+    if (v.raycast) world->removeAction(&*v.raycast);
     v.raycast.reset();
-    v.raycaster.reset();
     v.chassis = nullptr;
     v.vehicle->raycast_ = nullptr;
 }
@@ -131,9 +132,16 @@ void PhysicsWorld::Impl::buildVehicle(VehicleRec& v) {
     btRigidBody* body = chassis->body.get();
     body->setActivationState(DISABLE_DEACTIVATION);
     v.chassis = chassis;
-    v.raycaster = std::make_unique<VehicleRaycaster>(world.get(), body);
+    auto& raycaster = static_cast<VehicleRaycaster&>(*v.raycaster);
+    raycaster.world = world.get();
+    raycaster.self = body;
     btRaycastVehicle::btVehicleTuning tuning;
-    v.raycast = std::make_unique<btRaycastVehicle>(tuning, body, v.raycaster.get());
+    btRaycastVehicle& car = v.raycast.emplace(tuning, body, v.raycaster.get());
+    car.m_wheelInfo.initializeFromBuffer(v.wheelRoom, 0, 4);
+    (car.*member(bullet_access::WheelForwards{})).initializeFromBuffer(v.forwardRoom, 0, 4);
+    (car.*member(bullet_access::WheelAxles{})).initializeFromBuffer(v.axleRoom, 0, 4);
+    (car.*member(bullet_access::WheelForwardImpulses{})).initializeFromBuffer(v.forwardImpulseRoom, 0, 4);
+    (car.*member(bullet_access::WheelSideImpulses{})).initializeFromBuffer(v.sideImpulseRoom, 0, 4);
     v.raycast->setCoordinateSystem(0, 1, 2);
     const glm::vec3 o = t.wheelOffset;
     const glm::vec3 mounts[4] = {{-o.x, o.y, o.z}, {o.x, o.y, o.z}, {-o.x, o.y, -o.z}, {o.x, o.y, -o.z}};
@@ -142,8 +150,8 @@ void PhysicsWorld::Impl::buildVehicle(VehicleRec& v) {
                             tuning, k < 2);
     applyWheelTuning(*v.raycast, t);
     v.raycast->resetSuspension();
-    world->addAction(v.raycast.get());
-    v.vehicle->raycast_ = v.raycast.get();
+    world->addAction(&car);
+    v.vehicle->raycast_ = &car;
 }
 
 void PhysicsWorld::Impl::driveVehicle(VehicleRec& rec, float dt) {
