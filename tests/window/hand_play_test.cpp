@@ -350,14 +350,17 @@ TEST_F(HandPlayTest, TheSettingsOverlayLeavesTheMenuAndItsTweensAlone) {
 
     click(middle(named("Settings Master Down Button")));
     click(middle(named("Settings Music Button")));
+    click(middle(named("Settings Shadows Button")));
     frames(2);
     EXPECT_EQ(in<cb::Text>("Settings Master Value").text(), "90 %");
     EXPECT_EQ(in<cb::Text>("Settings Music Button Label").text(), "Off");
+    EXPECT_EQ(in<cb::Text>("Settings Shadows Button Label").text(), "Simple");
     EXPECT_FALSE(mixer->musicPlaying());
     std::ifstream file(data.path / "settings.json");
     const auto saved = nlohmann::json::parse(file);
     EXPECT_FLOAT_EQ(saved["masterVolume"].get<float>(), 0.9f);
     EXPECT_FALSE(saved["music"].get<bool>());
+    EXPECT_EQ(saved["shadows"], "blobs");
     tap(SDLK_ESCAPE);
     frames(2);
     EXPECT_FALSE(named("Settings Panel").activeInHierarchy());
