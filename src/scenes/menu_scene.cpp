@@ -55,7 +55,7 @@ SceneObject& lockedButton(Scene& s, const std::string& name, SceneObject& parent
 // their tweens never know it is there, and its backdrop takes the clicks meant for it.
 void buildSettingsOverlay(Scene& s) {
     SceneObject& canvas = s.createObject("Settings Canvas");
-    canvas.addComponent<Canvas>().sortOrder = 2;
+    canvas.addComponent<Canvas>().sortOrder = kAdsSortOrder + 1;  // over the ads as well
     canvas.addComponent<AudioSource>();
     auto& settings = canvas.addComponent<game::SettingsMenu>();
     settings.buttonSound = &s.createAsset<AudioClip>("Button Click", 0.1);
