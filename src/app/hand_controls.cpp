@@ -77,6 +77,9 @@ void HandControls::apply(Engine& engine, Controls& c) {
     if (heli) fly(*heli, c);
     auto* pads = heli ? nullptr : liveComponent<game::DriveButtons>(engine);
     if (pads != pads_.get()) {
+        // Pads hidden (a story stop, a level's end) would keep what the keys held down, and drive
+        // on when shown again with the keys long let go.
+        release(pads_.get());
         pads_ = pads;
         std::fill(std::begin(held_), std::end(held_), false);
     }
@@ -87,6 +90,13 @@ void HandControls::apply(Engine& engine, Controls& c) {
     for (; c.dive > 0; --c.dive) clickFirst(engine, {"Submarine Down Button"});
 }
 
+void HandControls::release(game::DriveButtons* pads) {
+    if (!pads) return;
+    game::PointerDownCheck* controls[4] = {pads->throttle.get(), pads->brake.get(), pads->steerLeft.get(), pads->steerRight.get()};
+    for (int k = 0; k < 4; ++k)
+        if (held_[k] && controls[k]) controls[k]->hold(false);
+}
+
 void HandControls::drive(game::DriveButtons& pads, const Controls& c) {
     const glm::vec2 d = c.drive();
     const bool want[4] = {d.y > kPress, c.brake || d.y < -kPress, d.x < -kPress, d.x > kPress};
@@ -95,7 +105,7 @@ void HandControls::drive(game::DriveButtons& pads, const Controls& c) {
         // Only on a change: a finger holding the same pedal is not let go of by idle keys.
         if (want[k] == held_[k] || !controls[k]) continue;
         held_[k] = want[k];
-        controls[k]->pressing = want[k];
+        controls[k]->hold(want[k]);
     }
 }
 

@@ -18,6 +18,7 @@ public:
 
 private:
     void drive(game::DriveButtons& pads, const Controls& c);
+    void release(game::DriveButtons* pads);  // lets go of what the keys hold on them
     void fly(game::HelicopterController& heli, const Controls& c);
     void confirm(Engine& engine);
     void back(Engine& engine, bool pauseOnly);

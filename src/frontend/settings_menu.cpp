@@ -19,6 +19,7 @@ CB_REGISTER(SettingsMenu, Component) {
     t.field("fullscreenText", &SettingsMenu::fullscreenText);
     t.field("sizeText", &SettingsMenu::sizeText);
     t.field("vsyncText", &SettingsMenu::vsyncText);
+    t.field("shadowsText", &SettingsMenu::shadowsText);
     t.field("buttonSound", &SettingsMenu::buttonSound);
     t.op("Open", &SettingsMenu::Open);
     t.op("Close", &SettingsMenu::Close);
@@ -28,6 +29,7 @@ CB_REGISTER(SettingsMenu, Component) {
     t.op("Fullscreen", &SettingsMenu::Fullscreen);
     t.op("WindowSize", &SettingsMenu::WindowSize);
     t.op("Vsync", &SettingsMenu::Vsync);
+    t.op("Shadows", &SettingsMenu::Shadows);
 }
 
 namespace {
@@ -36,6 +38,15 @@ float stepped(float v, std::int32_t steps) {
     return std::clamp(std::round(v * 10.0f + static_cast<float>(steps)), 0.0f, 10.0f) / 10.0f;
 }
 const char* onOff(bool on) { return on ? "On" : "Off"; }
+// What a player reads for each mode: the file's names are the renderer's words.
+const char* shadowsCaption(ShadowMode mode) {
+    switch (mode) {
+        case ShadowMode::Baked: return "Full";
+        case ShadowMode::Blobs: return "Simple";
+        case ShadowMode::Off: return "Off";
+    }
+    return "Full";
+}
 void set(Handle<Text>& t, std::string s) {
     if (Text* x = t.get()) x->setText(std::move(s));
 }
@@ -86,6 +97,14 @@ void SettingsMenu::Fullscreen() {
 void SettingsMenu::Vsync() {
     change([](SettingsValues& v) { v.vsync = !v.vsync; });
 }
+void SettingsMenu::Shadows() {
+    // From the dearest down, as a player on a slow machine looks for the cheaper look.
+    change([](SettingsValues& v) {
+        v.shadows = v.shadows == ShadowMode::Baked ? ShadowMode::Blobs
+                    : v.shadows == ShadowMode::Blobs ? ShadowMode::Off
+                                                     : ShadowMode::Baked;
+    });
+}
 void SettingsMenu::WindowSize() {
     change([](SettingsValues& v) {
         // The next offered size above the current one; after the largest, the smallest.
@@ -108,6 +127,7 @@ void SettingsMenu::refresh() {
     set(fullscreenText, onOff(v.fullscreen));
     set(sizeText, fmt::format("{} x {}", v.windowSize.x, v.windowSize.y));
     set(vsyncText, onOff(v.vsync));
+    set(shadowsText, shadowsCaption(v.shadows));
 }
 
 }  // namespace cb::game

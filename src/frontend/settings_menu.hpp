@@ -1,5 +1,6 @@
 #pragma once
-// The settings overlay the menu opens: sound levels, music, full screen, window size and vsync.
+// The settings overlay the menu opens: sound levels, music, full screen, window size, vsync and
+// shadows.
 // It lies over the menu on a canvas of its own, so the menu's buttons and their tweens carry on
 // beneath it untouched. Each change goes to the settings service, which applies and saves it.
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace cb::game {
 class SettingsMenu : public Component {
     CB_CLASS(SettingsMenu)
     Handle<SceneObject> panel;
-    Handle<Text> masterText, effectsText, musicText, fullscreenText, sizeText, vsyncText;
+    Handle<Text> masterText, effectsText, musicText, fullscreenText, sizeText, vsyncText, shadowsText;
     Handle<AudioClip> buttonSound;
 
     void Open();
@@ -30,6 +31,7 @@ class SettingsMenu : public Component {
     void Fullscreen();
     void WindowSize();  // the next of the offered sizes, round
     void Vsync();
+    void Shadows();  // the next of full, simple, off, round
 
     void onActivate() override;
 

@@ -55,7 +55,7 @@ SceneObject& lockedButton(Scene& s, const std::string& name, SceneObject& parent
 // their tweens never know it is there, and its backdrop takes the clicks meant for it.
 void buildSettingsOverlay(Scene& s) {
     SceneObject& canvas = s.createObject("Settings Canvas");
-    canvas.addComponent<Canvas>().sortOrder = 2;
+    canvas.addComponent<Canvas>().sortOrder = kAdsSortOrder + 1;  // over the ads as well
     canvas.addComponent<AudioSource>();
     auto& settings = canvas.addComponent<game::SettingsMenu>();
     settings.buttonSound = &s.createAsset<AudioClip>("Button Click", 0.1);
@@ -64,16 +64,16 @@ void buildSettingsOverlay(Scene& s) {
 
     SceneObject& overlay = hidden(uiObject(s, "Settings Panel", &canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f}));
     overlay.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.55f};
-    SceneObject& box = uiObject(s, "Settings Box", &overlay, {0.0f, 0.0f}, {1100.0f, 860.0f});
+    SceneObject& box = uiObject(s, "Settings Box", &overlay, {0.0f, 0.0f}, {1100.0f, 980.0f});
     box.addComponent<Image>().color = {0.1f, 0.11f, 0.15f, 0.97f};
-    label(s, "Settings Title", box, {0.0f, 360.0f}, {900.0f, 90.0f}, "Settings", 60);
+    label(s, "Settings Title", box, {0.0f, 410.0f}, {900.0f, 90.0f}, "Settings", 60);
     const ButtonStyle step{{110.0f, 80.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 40};
     const ButtonStyle toggle{{300.0f, 80.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 36};
-    float y = 250.0f;
+    float y = 300.0f;
     auto row = [&](const std::string& name, const std::string& title) {
         label(s, "Settings " + name + " Label", box, {-200.0f, y}, {400.0f, 80.0f}, title, 38);
         const float at = y;
-        y -= 100.0f;
+        y -= 95.0f;
         return at;
     };
     auto stepper = [&](const std::string& name, const std::string& title, const char* op, Handle<Text>& value) {
@@ -95,7 +95,8 @@ void buildSettingsOverlay(Scene& s) {
     toggler("Fullscreen", "Full screen", "Fullscreen", settings.fullscreenText);
     toggler("Size", "Window size", "WindowSize", settings.sizeText);
     toggler("Vsync", "Vsync", "Vsync", settings.vsyncText);
-    bound(scenes::button(s, "Settings Close Button", box, {0.0f, -355.0f}, kMenuButton, "Close"), settings, "Close");
+    toggler("Shadows", "Shadows", "Shadows", settings.shadowsText);
+    bound(scenes::button(s, "Settings Close Button", box, {0.0f, -395.0f}, kMenuButton, "Close"), settings, "Close");
     settings.panel = &overlay;
 }
 

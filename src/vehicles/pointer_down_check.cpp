@@ -19,15 +19,14 @@ void PointerDownCheck::onCreate() {
 
 void PointerDownCheck::OnPress(bool isPressed) { pressing = isPressed; }
 
-void PointerDownCheck::onPointerPress(const PointerEvent&) {
-    pressing = true;
-    if (pressState) transform().setLocalScale({0.9f, 0.9f, 1.0f});
+void PointerDownCheck::hold(bool on) {
+    pressing = on;
+    if (pressState) transform().setLocalScale(on ? glm::vec3(0.9f, 0.9f, 1.0f) : glm::vec3(1.0f));
+    if (Slider* s = slider.get(); s && !on) s->setValue(0.5f);
 }
 
-void PointerDownCheck::onPointerRelease(const PointerEvent&) {
-    pressing = false;
-    if (pressState) transform().setLocalScale({1.0f, 1.0f, 1.0f});
-    if (Slider* s = slider.get()) s->setValue(0.5f);
-}
+// A finger's release lets go of the keys' hold too, so the control looks as it reports.
+void PointerDownCheck::onPointerPress(const PointerEvent&) { hold(true); }
+void PointerDownCheck::onPointerRelease(const PointerEvent&) { hold(false); }
 
 }  // namespace cb::game

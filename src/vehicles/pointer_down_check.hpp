@@ -15,6 +15,9 @@ class PointerDownCheck : public Component {
     bool pressState = false;  // shrink while held
 
     void OnPress(bool isPressed);
+    // What a pointer's press (true) or release does, for keys that hold the control: it looks
+    // pressed the same way meanwhile.
+    void hold(bool on);
 
     void onCreate() override;
     void onPointerPress(const PointerEvent& e) override;

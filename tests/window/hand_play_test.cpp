@@ -230,6 +230,52 @@ TEST_F(HandPlayTest, KeysHoldTheJeepsPedalsAndEscPausesTheLevel) {
     EXPECT_EQ(engine->timeScale(), 1.0);
 }
 
+// A held key shows its pedal pressed as a finger's press does, and what either holds is let go
+// of by the same hand: idle keys leave a finger's hold alone.
+TEST_F(HandPlayTest, HeldKeysShowThePedalsPressedAsAFingerDoes) {
+    startLevel(1);
+    auto looksPressed = [&](const char* control) { return named(control).transform().localScale().x < 0.95f; };
+    auto mouse = [&](Uint32 type, glm::vec2 p) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(p.x);
+        e.button.y = static_cast<int>(p.y);
+        push(e);
+    };
+    const glm::vec2 brake = middle(named("Brake Button"));
+    mouse(SDL_MOUSEBUTTONDOWN, brake);
+    frames(10);
+    EXPECT_TRUE(pressing("Brake Button")) << "idle keys leave a finger's hold alone";
+    EXPECT_TRUE(looksPressed("Brake Button")) << "the look a finger's press gives";
+    mouse(SDL_MOUSEBUTTONUP, brake);
+    frames(2);
+    EXPECT_FALSE(looksPressed("Brake Button"));
+
+    key(SDLK_w, true);
+    frames(2);
+    EXPECT_TRUE(pressing("Throttle Button"));
+    EXPECT_TRUE(looksPressed("Throttle Button")) << "the keys' hold looks the same";
+    EXPECT_FALSE(looksPressed("Brake Button"));
+    key(SDLK_w, false);
+    frames(2);
+    EXPECT_FALSE(looksPressed("Throttle Button"));
+
+    // Pads hidden while a key holds one (a story stop), the key let go meanwhile: shown again,
+    // nothing holds them and the jeep does not drive off by itself.
+    key(SDLK_w, true);
+    frames(2);
+    named("Driving Controls").setActive(false);
+    frames(2);
+    key(SDLK_w, false);
+    frames(2);
+    named("Driving Controls").setActive(true);
+    frames(3);
+    EXPECT_FALSE(pressing("Throttle Button"));
+    EXPECT_FALSE(looksPressed("Throttle Button"));
+    EXPECT_EQ(jeep().input().throttle, 0.0f);
+}
+
 TEST_F(HandPlayTest, LosingFocusPausesTheLevelAndMutesItsSound) {
     startLevel(1);
     focus(false);
@@ -350,14 +396,17 @@ TEST_F(HandPlayTest, TheSettingsOverlayLeavesTheMenuAndItsTweensAlone) {
 
     click(middle(named("Settings Master Down Button")));
     click(middle(named("Settings Music Button")));
+    click(middle(named("Settings Shadows Button")));
     frames(2);
     EXPECT_EQ(in<cb::Text>("Settings Master Value").text(), "90 %");
     EXPECT_EQ(in<cb::Text>("Settings Music Button Label").text(), "Off");
+    EXPECT_EQ(in<cb::Text>("Settings Shadows Button Label").text(), "Simple");
     EXPECT_FALSE(mixer->musicPlaying());
     std::ifstream file(data.path / "settings.json");
     const auto saved = nlohmann::json::parse(file);
     EXPECT_FLOAT_EQ(saved["masterVolume"].get<float>(), 0.9f);
     EXPECT_FALSE(saved["music"].get<bool>());
+    EXPECT_EQ(saved["shadows"], "blobs");
     tap(SDLK_ESCAPE);
     frames(2);
     EXPECT_FALSE(named("Settings Panel").activeInHierarchy());

@@ -14,6 +14,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh.hpp"
+#include "platform/sdk/ad_mediation.hpp"
 #include "platform/system/file_request.hpp"
 #include "platform/system/settings.hpp"
 #include "platform/video/renderer.hpp"
@@ -155,6 +156,32 @@ TEST_F(WindowTest, MenuShowsTheTitleAndThePlayButtonWhereTheLayoutPutsThem) {
     // Nowhere else: below the row of buttons lies the panel's dark backdrop.
     const glm::vec2 size(g_window->drawableSize());
     EXPECT_LT(share(p, {0.0f, size.y * 0.7f}, {size.x, size.y * 0.9f}, orange), 0.02);
+}
+
+// The mode panel's banner lies over the menu, but beneath the settings: the overlay's backdrop dims
+// it as it dims the menu, and the Settings button stays in sight over it.
+TEST_F(WindowTest, TheSettingsOverlayCoversTheMenuAndItsBanner) {
+    load("GUI");
+    frames(150);
+    named("Play Button").getComponent<cb::Button>()->click();
+    frames(5);
+    ASSERT_TRUE(engine->service<cb::AdMediationSdk>().bannerShowing()) << "the mode panel's banner";
+    auto placeholder = [](Rgb c) { return c.r > 232 && c.g > 228 && c.b > 212 && c.b < 238; };  // its cream
+    const glm::vec2 size(g_window->drawableSize());
+    const auto whole = [&](const Picture& p) { return share(p, {0, 0}, size, placeholder); };
+    renderer->render();
+    const Picture menu = renderer->capture();
+    EXPECT_GT(whole(menu), 0.02) << "the banner in its corner";
+    const auto [s0, s1] = onScreen(named("Settings Button"));
+    EXPECT_LT(share(menu, s0, s1, placeholder), 0.2) << "the Settings button over the banner";
+    named("Settings Button").getComponent<cb::Button>()->click();
+    frames(2);
+    renderer->render();
+    const Picture open = shot("settings");
+    EXPECT_LT(whole(open), whole(menu) / 50) << "the banner beneath the overlay's backdrop";
+    const auto [b0, b1] = onScreen(named("Settings Box"));
+    auto orange = [](Rgb c) { return c.r > 150 && c.g > 60 && c.g < 170 && c.b < 90; };
+    EXPECT_GT(share(open, b0, b1, orange), 0.1) << "the overlay's buttons";
 }
 
 // Window events as SDL delivers them: a click where the Play button is drawn plays, F12 saves

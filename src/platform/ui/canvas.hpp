@@ -21,6 +21,10 @@ class Canvas : public Component {
     glm::vec2 screenToCanvas(glm::vec2 screenPoint, glm::vec2 windowSize) const;
 };
 
+// The ad SDK's banner and native ad show above the canvases up to this sort order (the scenes' own
+// and their panels') and beneath those over it: overlays that cover the screen cover the ads too.
+inline constexpr int kAdsSortOrder = 1;
+
 struct UiRect {
     glm::vec2 min{0.0f}, max{0.0f};
     bool contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }

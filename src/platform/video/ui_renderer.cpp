@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -531,8 +532,13 @@ void UiRenderer::draw(glm::ivec2 size, const SceneObject* pressed, std::optional
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     canvasesInOrder(engine_, canvases_);
-    for (Canvas* c : canvases_) drawObject(c->object(), *c, c->scaleFactor(screen_), false, pressed);
-    if (const auto* sdk = engine_.findService<AdMediationSdk>()) drawAds(*sdk, screen_.y / 540.0f);
+    // The ads lie over the scenes' canvases and beneath the overlays above them.
+    const AdMediationSdk* ads = engine_.findService<AdMediationSdk>();
+    for (Canvas* c : canvases_) {
+        if (ads && c->sortOrder > kAdsSortOrder) drawAds(*std::exchange(ads, nullptr), screen_.y / 540.0f);
+        drawObject(c->object(), *c, c->scaleFactor(screen_), false, pressed);
+    }
+    if (ads) drawAds(*ads, screen_.y / 540.0f);
     clearBackground();
     flush();
     glBindVertexArray(0);

@@ -1,7 +1,7 @@
 #pragma once
 // Draws every live canvas over the 3D view at its reference resolution, mapped to the window
-// through Canvas::canvasToScreen (the same mapping pointer input uses), then the ad SDK's
-// placeholders and the frame-time overlay.
+// through Canvas::canvasToScreen (the same mapping pointer input uses), with the ad SDK's
+// placeholders among them (kAdsSortOrder), and the frame-time overlay.
 #include <optional>
 #include <string>
 #include <vector>
