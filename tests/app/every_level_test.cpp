@@ -59,14 +59,6 @@ struct EveryLevel : cbtest::EngineFixture, ::testing::WithParamInterface<Row> {
         gm = GameManager_KW3::instance.get();
         ASSERT_NE(gm, nullptr);
     }
-    cb::SceneObject& named(const std::string& name) {
-        cb::SceneObject* found = nullptr;
-        engine.forEachObject([&](cb::SceneObject& o) {
-            if (!found && o.name() == name) found = &o;
-        });
-        if (!found) throw std::runtime_error("no object " + name);
-        return *found;
-    }
 };
 
 TEST_P(EveryLevel, IsBuiltAsItsRowSays) {

@@ -36,14 +36,6 @@ struct Courses : cbtest::EngineFixture {
     }
     std::string nameOf(const std::optional<cb::RayHit>& hit) { return hit && hit->object ? hit->object->name() : ""; }
     bool solidOfHideout(const std::optional<cb::RayHit>& hit) { return nameOf(hit).rfind("Hideout", 0) == 0; }
-    cb::SceneObject& named(const std::string& name) {
-        cb::SceneObject* found = nullptr;
-        engine.forEachObject([&](cb::SceneObject& o) {
-            if (!found && o.name() == name) found = &o;
-        });
-        if (!found) throw std::runtime_error("no object " + name);
-        return *found;
-    }
     // The ground plan (x, z) of every asphalt and marking mesh the dressing laid.
     std::vector<cb::Bounds> roadPlan() {
         std::vector<cb::MeshRenderer*> meshes;

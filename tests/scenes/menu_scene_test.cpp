@@ -39,14 +39,6 @@ struct MenuSettings : DataDir, cbtest::EngineFixture {
         c.userDataDir = userData;
         return c;
     }
-    cb::SceneObject& named(const std::string& name) {
-        cb::SceneObject* found = nullptr;
-        engine.forEachObject([&](cb::SceneObject& o) {
-            if (!found && o.name() == name) found = &o;
-        });
-        if (!found) throw std::runtime_error("no object " + name);
-        return *found;
-    }
 };
 
 TEST_F(MenuSettings, TheShadowsButtonTakesTheNextModeAppliesItAndSavesIt) {

@@ -3,6 +3,7 @@
 // installer (ad placements given in memory), the game's statics reset, the log captured, scenes
 // built from lambdas and frames stepped by hand.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,15 @@ struct EngineFixture : ::testing::Test {
         engine.loadScene(name);
         engine.applySceneSwitch();
         return *engine.activeScene();
+    }
+    // The first object of that name in the loaded scenes; a missing one fails the test, not the run.
+    cb::SceneObject& named(const std::string& name) {
+        cb::SceneObject* found = nullptr;
+        engine.forEachObject([&](cb::SceneObject& o) {
+            if (!found && o.name() == name) found = &o;
+        });
+        if (!found) throw std::runtime_error("no object " + name);
+        return *found;
     }
     void frames(int n) {
         for (int k = 0; k < n; ++k) engine.frame(kDt);
