@@ -62,7 +62,8 @@ SceneObject& buildGameplayHelicopter(Scene& s, SceneObject& world, game::GameMan
 
     // ---- Its controls: a throttle lever and a stick ----
     SceneObject& controls = *manager.planCanvas;
-    SceneObject& lever = uiObject(s, "Helicopter Throttle", &controls, {780.0f, 0.0f}, {120.0f, 360.0f});
+    // Raised so its lower end, where the lever idles, stays on the screen (the stick's base ends there too).
+    SceneObject& lever = uiObject(s, "Helicopter Throttle", &controls, {780.0f, 60.0f}, {120.0f, 360.0f});
     lever.addComponent<Image>().color = {0.2f, 0.2f, 0.25f, 0.8f};
     auto& throttle = lever.addComponent<Slider>();
     throttle.setValueSilently(0.5f);  // the hold band: the engine force stays as it is

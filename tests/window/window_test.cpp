@@ -15,12 +15,14 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/sdk/ad_mediation.hpp"
+#include "platform/ui/ui.hpp"
 #include "platform/system/file_request.hpp"
 #include "platform/system/settings.hpp"
 #include "platform/video/renderer.hpp"
 #include "platform/video/scene_renderer.hpp"
 #include "platform/video/window.hpp"
 #include "support/temp_dir.hpp"
+#include "vehicles/pointer_down_check.hpp"
 
 namespace windowtest {
 
@@ -300,6 +302,8 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
         frames(40);
         cb::SceneObject& v = named(c.vehicle);
         v.setActive(true);
+        // In play, past any opening story: the controls it is driven with shown.
+        (c.level == 8 ? manager().planCanvas : manager().drvCanvas)->setActive(true);
         cb::SceneObject& eye = named("Main Camera");
         for (auto& comp : eye.components())
             if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
@@ -382,6 +386,89 @@ TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {
         const auto [a, b] = onScreen(named(std::string(panel.name()) + " Title"));
         EXPECT_GT(share(p, a, b, bright), 0.02) << "the panel's title";
     }
+}
+
+// The controls a player touches: the pads show their pedals and arrows (not flat white) and shrink
+// while held; the helicopter's lever runs upright with its knob inside its box; the stick's knob
+// and base are round, with no square behind either.
+TEST_F(WindowTest, TheControlsAPlayerTouchesLookLikeTheirControls) {
+    load("GamePlay", 1);
+    frames(20);
+    named("Start Button").getComponent<cb::Button>()->click();
+    frames(30);
+    renderer->render();
+    const Picture pads = renderer->capture();
+    auto red = [](Rgb c) { return c.r > 150 && c.g < 90 && c.b < 90; };
+    auto green = [](Rgb c) { return c.g > 150 && c.r < 120 && c.b < 120; };
+    const struct {
+        const char* pad;
+        bool (*mark)(Rgb);
+        double least;
+    } looks[] = {{"Steer Left Button", bright, 0.08}, {"Steer Right Button", bright, 0.08}, {"Brake Button", red, 0.15},
+                 {"Throttle Button", green, 0.15}};
+    for (const auto& l : looks) {
+        SCOPED_TRACE(l.pad);
+        const auto [a, b] = onScreen(named(l.pad));
+        EXPECT_LT(share(pads, a, b, bright), 0.4) << "not a flat white square";
+        EXPECT_GT(share(pads, a, b, l.mark), l.least) << "its arrow or pedal";
+    }
+    const auto [p0, p1] = onScreen(named("Brake Button"));
+    named("Brake Button").getComponent<cb::game::PointerDownCheck>()->hold(true);
+    renderer->render();
+    EXPECT_LT(share(renderer->capture(), p0, p1, red), share(pads, p0, p1, red) * 0.9) << "held, the pedal shrinks";
+
+    TearDown();
+    SetUp();
+    load("GamePlay", 8);
+    frames(20);
+    named("Start Button").getComponent<cb::Button>()->click();
+    frames(30);
+    named("Helicopter").setActive(true);  // handed over at once
+    manager().planCanvas->setActive(true);
+    auto& lever = *named("Helicopter Throttle").getComponent<cb::Slider>();
+    const auto [l0, l1] = onScreen(lever.object());
+    const glm::vec2 l = l1 - l0;
+    auto leverAt = [&](float value) {
+        lever.setValueSilently(value);
+        renderer->render();
+        return renderer->capture();
+    };
+    for (float value : {0.0f, 1.0f}) {
+        SCOPED_TRACE(value);
+        const Picture p = leverAt(value);
+        const double top = share(p, l0, {l1.x, l0.y + l.y * 0.25f}, bright);
+        const double bottom = share(p, {l0.x, l1.y - l.y * 0.25f}, l1, bright);
+        EXPECT_GT(value > 0.5f ? top : bottom, 0.1) << "the knob at its end of the lever";
+        EXPECT_LT(value > 0.5f ? bottom : top, 0.01);
+        EXPECT_LT(share(p, {l0.x - l.x * 0.5f, l0.y}, {l0.x, l1.y}, bright), 0.01) << "nothing of it left of its box";
+        EXPECT_LT(share(p, {l1.x, l0.y}, {l1.x + l.x * 0.5f, l1.y}, bright), 0.01) << "nor right of it";
+    }
+    const Picture p = leverAt(0.5f);
+    const auto [k0, k1] = onScreen(named("Helicopter Joystick"));
+    const glm::vec2 k = (k1 - k0) * 0.15f;
+    auto light = [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; };
+    EXPECT_GT(share(p, k0 + (k1 - k0) * 0.35f, k1 - (k1 - k0) * 0.35f, light), 0.5) << "the knob's face";
+    for (const glm::vec2 corner : {k0, glm::vec2(k1.x - k.x, k0.y), glm::vec2(k0.x, k1.y - k.y), k1 - k})
+        EXPECT_LT(share(p, corner, corner + k, light), 0.05) << "no square behind the knob";
+    // The base is round: its corners show what lies behind, its middle does not.
+    cb::SceneObject& base = named("Helicopter Joystick Base");
+    const auto [b0, b1] = onScreen(base);
+    base.getComponent<cb::Image>()->setEnabled(false);
+    renderer->render();
+    const Picture bare = renderer->capture();
+    auto changed = [&](glm::vec2 a, glm::vec2 b) {  // share of the pixels the base's image changes
+        long n = 0, all = 0;
+        for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
+            for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x, ++all) {
+                const Rgb u = at(p, x, y), v = at(bare, x, y);
+                n += std::abs(u.r - v.r) + std::abs(u.g - v.g) + std::abs(u.b - v.b) > 12;
+            }
+        return all ? static_cast<double>(n) / static_cast<double>(all) : 0.0;
+    };
+    const glm::vec2 c = (b1 - b0) * 0.08f;
+    EXPECT_LT(changed(b0, b0 + c), 0.05) << "the base's top-left corner";
+    EXPECT_LT(changed(b1 - c, b1), 0.05) << "its bottom-right corner";
+    EXPECT_GT(changed(b0 + (b1 - b0) * glm::vec2(0.1f, 0.4f), b0 + (b1 - b0) * glm::vec2(0.25f, 0.6f)), 0.5) << "its rim";
 }
 
 }  // namespace windowtest

@@ -50,16 +50,21 @@ void main() { oColor = vColor; }
 constexpr int kShapeSize = 64;
 constexpr float kRoundedRadius = 24.0f;  // texels of the rounded-rectangle texture's corners
 
-// White shapes with soft edges: a disc, and a rectangle with rounded corners for nine slices.
-GLuint shapeTexture(bool disc) {
+enum class Shape { Disc, Rounded, Ring };
+
+// White shapes with soft edges: a disc, a rectangle with rounded corners for nine slices, and a
+// thin ring (a joystick's reach).
+GLuint shapeTexture(Shape shape) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(kShapeSize) * kShapeSize * 4, 255);
     const float half = kShapeSize * 0.5f;
     for (int y = 0; y < kShapeSize; ++y)
         for (int x = 0; x < kShapeSize; ++x) {
             const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
             float d;
-            if (disc) {
+            if (shape == Shape::Disc) {
                 d = std::hypot(fx - half, fy - half) - (half - 1.0f);
+            } else if (shape == Shape::Ring) {
+                d = std::abs(std::hypot(fx - half, fy - half) - (half - 2.5f)) - 1.5f;
             } else {
                 const float r = kRoundedRadius;
                 const float qx = std::max(std::abs(fx - half) - (half - r), 0.0f);
@@ -237,13 +242,15 @@ UiRenderer::UiRenderer(Engine& engine, TextureCache& textures) : engine_(engine)
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindVertexArray(0);
-    circle_ = shapeTexture(true);
-    rounded_ = shapeTexture(false);
+    circle_ = shapeTexture(Shape::Disc);
+    rounded_ = shapeTexture(Shape::Rounded);
+    ring_ = shapeTexture(Shape::Ring);
 }
 
 UiRenderer::~UiRenderer() {
     glDeleteTextures(1, &circle_);
     glDeleteTextures(1, &rounded_);
+    glDeleteTextures(1, &ring_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteProgram(program_);
@@ -407,6 +414,44 @@ void UiRenderer::drawRadar(const MinimapRadar& radar, glm::vec2 centre, float sc
     quad(circle_, centre - glm::vec2(s), centre + glm::vec2(s), {0, 0, 1, 1}, {1, 1, 1, alpha});
 }
 
+void UiRenderer::drawSlider(const Slider& slider, glm::vec2 a, glm::vec2 b, float alpha) {
+    // Drawn along its long axis, the minimum at the left or the bottom; the knob stays inside the box.
+    const bool upright = b.y - a.y > b.x - a.x;
+    const float across = upright ? b.x - a.x : b.y - a.y, along = upright ? b.y - a.y : b.x - a.x;
+    const glm::vec2 knobSize = upright ? glm::vec2(across * 0.9f, across * 0.42f) : glm::vec2(across * 0.9f);
+    const float reach = (upright ? knobSize.y : knobSize.x) * 0.5f;
+    const float at = reach + (along - 2.0f * reach) * std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
+    const glm::vec2 mid = (a + b) * 0.5f;
+    const float th = across * 0.14f;  // half the slot's width
+    const glm::vec2 knob = upright ? glm::vec2(mid.x, b.y - at) : glm::vec2(a.x + at, mid.y);
+    const glm::vec4 slot{0.05f, 0.05f, 0.06f, 0.8f * alpha}, filled{0.95f, 0.6f, 0.15f, alpha};
+    if (upright) {
+        roundedRect({mid.x - th, a.y + reach * 0.5f}, {mid.x + th, b.y - reach * 0.5f}, th, slot);
+        roundedRect({mid.x - th, knob.y}, {mid.x + th, b.y - reach * 0.5f}, th, filled);
+    } else {
+        roundedRect({a.x + reach * 0.5f, mid.y - th}, {b.x - reach * 0.5f, mid.y + th}, th, slot);
+        roundedRect({a.x + reach * 0.5f, mid.y - th}, {knob.x, mid.y + th}, th, filled);
+    }
+    const glm::vec2 k0 = knob - knobSize * 0.5f, k1 = knob + knobSize * 0.5f;
+    const glm::vec4 rim{0.1f, 0.1f, 0.12f, 0.9f * alpha}, face{0.9f, 0.9f, 0.93f, alpha};
+    if (upright) {
+        // A lever's grip: a bar across the slot with a line across its middle.
+        const float r = knobSize.y * 0.35f, edge = std::max(1.0f, across * 0.03f);
+        roundedRect(k0, k1, r, rim);
+        roundedRect(k0 + glm::vec2(edge), k1 - glm::vec2(edge), r, face);
+        quad(textures_.white(), {k0.x + across * 0.12f, knob.y - edge}, {k1.x - across * 0.12f, knob.y + edge}, {0, 0, 1, 1}, rim);
+    } else {
+        quad(circle_, k0, k1, {0, 0, 1, 1}, rim);
+        quad(circle_, k0 + knobSize * 0.08f, k1 - knobSize * 0.08f, {0, 0, 1, 1}, face);
+    }
+}
+
+void UiRenderer::drawStickReach(const Joystick& stick, glm::vec2 a, glm::vec2 b, float toScreen, float alpha) {
+    const glm::vec2 rest = (a + b) * 0.5f - glm::vec2(static_cast<float>(stick.h), -static_cast<float>(stick.v)) * toScreen;
+    const float r = (b.x - a.x) * 0.5f + static_cast<float>(stick.MovementRange) * toScreen;
+    quad(ring_, rest - glm::vec2(r), rest + glm::vec2(r), {0, 0, 1, 1}, {1, 1, 1, 0.35f * alpha});
+}
+
 void UiRenderer::drawObject(SceneObject& o, const Canvas& canvas, float scale, bool dimmed, const SceneObject* pressed) {
     if (!o.activeInHierarchy()) return;
     const RectTransform* rect = o.getComponent<RectTransform>();
@@ -420,7 +465,15 @@ void UiRenderer::drawObject(SceneObject& o, const Canvas& canvas, float scale, b
         const glm::vec2 b = toScreen(canvas, {r.max.x, r.min.y});
         const float alpha = dim ? 0.55f : 1.0f;
         const auto* radar = o.getComponent<MinimapRadar>();
-        if (const Image* img = o.getComponent<Image>(); img && img->isLive()) {
+        const auto* slider = o.getComponent<Slider>();
+        if (slider && !slider->isLive()) slider = nullptr;
+        const auto* stick = o.getComponent<Joystick>();
+        if (stick && !stick->isLive()) stick = nullptr;
+        const Image* img = o.getComponent<Image>();
+        if (img && !img->isLive()) img = nullptr;
+        // The reach lies beneath the stick, around where the stick rests.
+        if (stick) drawStickReach(*stick, a, b, canvas.scaleFactor(screen_), alpha);
+        if (img) {
             glm::vec4 c = img->color;
             if (button && &o == pressed && !disabled) c = glm::vec4(glm::vec3(c) * 0.7f, c.a);
             if (disabled) {
@@ -441,32 +494,19 @@ void UiRenderer::drawObject(SceneObject& o, const Canvas& canvas, float scale, b
                 const glm::vec4 sr = sprite->rect.z > 0 ? sprite->rect : glm::vec4(0, 0, w, h);
                 const glm::vec4 uv(sr.x / w, sr.y / h, (sr.x + sr.z * fill) / w, (sr.y + sr.w) / h);
                 quad(textures_.get(tex, false), a, end, uv, c);
-            } else if (radar) {
+            } else if (radar || stick) {
                 quad(circle_, a, b, {0, 0, 1, 1}, c);
-            } else if (button || img->fillMethod == ImageFill::Horizontal) {
+            } else if (button || slider || img->fillMethod == ImageFill::Horizontal) {
                 if (img->fillMethod == ImageFill::Horizontal)  // the gauge's empty part
                     roundedRect(a, b, 10.0f * scale, {0.05f, 0.05f, 0.05f, 0.55f * alpha});
-                roundedRect(a, end, (button ? 18.0f : 10.0f) * scale, c);
+                roundedRect(a, end, (button || slider ? 18.0f : 10.0f) * scale, c);
             } else {
                 quad(textures_.white(), a, b, {0, 0, 1, 1}, c);
             }
         }
-        if (const auto* slider = o.getComponent<Slider>(); slider && slider->isLive()) {
-            const float cy = (a.y + b.y) * 0.5f, th = std::max(6.0f * scale, (b.y - a.y) * 0.25f);
-            const float x = a.x + (b.x - a.x) * slider->normalizedValue();
-            roundedRect({a.x, cy - th}, {b.x, cy + th}, th, {0.1f, 0.1f, 0.12f, 0.7f * alpha});
-            roundedRect({a.x, cy - th}, {x, cy + th}, th, {0.95f, 0.6f, 0.15f, alpha});
-            const float k = (b.y - a.y) * 0.5f;
-            quad(circle_, {x - k, cy - k}, {x + k, cy + k}, {0, 0, 1, 1}, {1, 1, 1, alpha});
-        }
-        if (const auto* stick = o.getComponent<Joystick>(); stick && stick->isLive()) {
-            // The base ring stays where the stick rests; the stick itself is the object.
-            const glm::vec2 centre = (a + b) * 0.5f - glm::vec2(static_cast<float>(stick->h), -static_cast<float>(stick->v)) *
-                                                          canvas.scaleFactor(screen_);
-            const float ring = (b.x - a.x) * 0.5f + static_cast<float>(stick->MovementRange) * canvas.scaleFactor(screen_);
-            quad(circle_, centre - glm::vec2(ring), centre + glm::vec2(ring), {0, 0, 1, 1}, {1, 1, 1, 0.18f * alpha});
-            quad(circle_, a, b, {0, 0, 1, 1}, {1, 1, 1, 0.85f * alpha});
-        }
+        if (slider) drawSlider(*slider, a, b, alpha);
+        // An image on the stick is its look; without one it is a plain knob.
+        if (stick && !img) quad(circle_, a, b, {0, 0, 1, 1}, {1, 1, 1, 0.85f * alpha});
         if (const Text* text = o.getComponent<Text>(); text && text->isLive())
             drawText({text->text(), static_cast<float>(text->fontSize), text->color, text->align}, a, b, scale, alpha);
         if (radar && radar->isLive()) drawRadar(*radar, (a + b) * 0.5f, scale, alpha);

@@ -62,6 +62,9 @@ private:
         TextAlign align;
     };
     void drawText(const TextStyle& t, glm::vec2 min, glm::vec2 max, float scale, float alpha);
+    void drawSlider(const class Slider& slider, glm::vec2 min, glm::vec2 max, float alpha);
+    // The ring the stick can reach, around its rest position; toScreen maps canvas pixels.
+    void drawStickReach(const class Joystick& stick, glm::vec2 min, glm::vec2 max, float toScreen, float alpha);
     void drawRadar(const class MinimapRadar& radar, glm::vec2 centre, float scale, float alpha);
     void drawAds(const AdMediationSdk& sdk, float dp);
     void label(const std::string& text, glm::vec2 min, glm::vec2 max, int px, glm::vec4 color);
@@ -70,7 +73,7 @@ private:
     Engine& engine_;
     TextureCache& textures_;
     GlyphAtlas glyphs_;
-    GLuint program_ = 0, plainProgram_ = 0, usedProgram_ = 0, vao_ = 0, vbo_ = 0, circle_ = 0, rounded_ = 0;
+    GLuint program_ = 0, plainProgram_ = 0, usedProgram_ = 0, vao_ = 0, vbo_ = 0, circle_ = 0, rounded_ = 0, ring_ = 0;
     GLuint current_ = 0;
     std::vector<Vertex> vertices_;
     // Scratch kept from frame to frame.

@@ -15,6 +15,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"
 #include "scenes/level_table.hpp"
+#include "scenes/models/control_looks.hpp"
 #include "scenes/models/figure_model.hpp"
 #include "vehicles/controller_kw3.hpp"
 #include "vehicles/truck_controller.hpp"
@@ -378,21 +379,7 @@ void dressGameplay(Scene& s) {
                     ride.offset = {0.0f, riders[k].second, 0.0f};
                 }
             }
-    // The on-screen driving pads, until their controls lay them out: dark glass at the corners.
-    if (SceneObject* pads = findNamed(s, "Driving Controls")) {
-        const std::array<float, 4> xs = {-780.0f, -580.0f, 580.0f, 780.0f};
-        for (std::size_t k = 0; k < pads->childCount() && k < xs.size(); ++k) {
-            SceneObject& pad = *pads->child(k);
-            auto* rect = pad.getComponent<RectTransform>();
-            auto* image = pad.getComponent<Image>();
-            if (!rect || !image || rect->localPosition() != glm::vec2(0.0f) || image->sprite) continue;
-            rect->setLocalPosition({xs[k], 0.0f});
-            image->color = {0.08f, 0.09f, 0.11f, 0.45f};
-        }
-    }
-    if (SceneObject* stick = findNamed(s, "Helicopter Joystick"))
-        if (auto* image = stick->getComponent<Image>(); image && !image->sprite && image->color == glm::vec4(1.0f))
-            image->color = {0.08f, 0.09f, 0.11f, 0.45f};
+    dressControls(s);
 }
 
 }  // namespace cb::scenes::models
