@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/packages/pointer_input.hpp"
 #include "platform/ui/ui.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -57,6 +58,40 @@ TEST_F(UiTest, ImageFillIsClampedOnEveryWriteIncludingThroughItsProperty) {
     for (int k = 1; k <= 51; ++k) {
         image->setFillAmount(image->fillAmount() + 0.02f);
         EXPECT_EQ(image->fillAmount() == 1.0f, k == 51) << "write " << k;
+    }
+}
+
+// A drag sets a slider along its long axis, as it is drawn: an upright lever follows the finger up.
+TEST_F(UiTest, ADragSetsASliderAlongItsLongAxis) {
+    struct Case {
+        const char* name;
+        glm::vec2 size;
+        cb::PointerEvent at;
+        float value;
+    };
+    // Both boxes are centred on the canvas's origin; canvas y grows upwards.
+    const Case cases[] = {
+        {"flat, left end", {400, 40}, {-200, 15}, 0.0f},
+        {"flat, three quarters", {400, 40}, {100, -15}, 0.75f},
+        {"flat, past the right end", {400, 40}, {350, 0}, 1.0f},
+        {"upright, bottom", {40, 400}, {15, -200}, 0.0f},
+        {"upright, a quarter up, finger off to the side", {40, 400}, {-90, -100}, 0.25f},
+        {"upright, above the top", {40, 400}, {0, 260}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cb::Slider* slider = nullptr;
+        cb::SceneObject* lever = nullptr;
+        start([&](cb::Scene& s) {
+            cb::SceneObject& canvas = s.createObject("Canvas");
+            canvas.addComponent<cb::Canvas>();
+            lever = &s.createObject("Lever", &canvas);
+            lever->addComponent<cb::RectTransform>().size = c.size;
+            slider = &lever->addComponent<cb::Slider>();
+            slider->setValue(0.5f);
+        }, c.name);
+        cb::movePointer(*lever, c.at);
+        EXPECT_FLOAT_EQ(slider->value(), c.value);
     }
 }
 

@@ -13,8 +13,13 @@ void movePointer(SceneObject& target, const PointerEvent& e) {
     if (auto* stick = target.getComponent<Joystick>(); stick && stick->isLive()) stick->drag(e);
     const auto* rect = target.getComponent<RectTransform>();
     if (auto* slider = target.getComponent<Slider>(); slider && slider->isLive() && rect) {
+        // Along the slider's long axis, as it is drawn: an upright lever follows the finger up
+        // (canvas y grows upwards), a flat one sideways.
         const UiRect r = rect->canvasRect();
-        const float t = r.size().x > 0 ? std::clamp((e.x - r.min.x) / r.size().x, 0.0f, 1.0f) : 0.0f;
+        const bool upright = r.size().y > r.size().x;
+        const float along = upright ? r.size().y : r.size().x;
+        const float from = upright ? e.y - r.min.y : e.x - r.min.x;
+        const float t = along > 0 ? std::clamp(from / along, 0.0f, 1.0f) : 0.0f;
         slider->setValue(slider->minValue() + t * (slider->maxValue() - slider->minValue()));
     }
 }
