@@ -50,6 +50,16 @@ inline void resetGameStatics() {
     cb::game::SmoothFollows::cameraSwitch = 0;
 }
 
+// The first object of that name in the loaded scenes; a missing one fails the test, not the run.
+inline cb::SceneObject& named(cb::Engine& engine, const std::string& name) {
+    cb::SceneObject* found = nullptr;
+    engine.forEachObject([&](cb::SceneObject& o) {
+        if (!found && o.name() == name) found = &o;
+    });
+    if (!found) throw std::runtime_error("no object " + name);
+    return *found;
+}
+
 struct EngineFixture : ::testing::Test {
     cb::Engine engine;
     cb::Application* app = nullptr;
@@ -76,15 +86,7 @@ struct EngineFixture : ::testing::Test {
         engine.applySceneSwitch();
         return *engine.activeScene();
     }
-    // The first object of that name in the loaded scenes; a missing one fails the test, not the run.
-    cb::SceneObject& named(const std::string& name) {
-        cb::SceneObject* found = nullptr;
-        engine.forEachObject([&](cb::SceneObject& o) {
-            if (!found && o.name() == name) found = &o;
-        });
-        if (!found) throw std::runtime_error("no object " + name);
-        return *found;
-    }
+    cb::SceneObject& named(const std::string& name) { return cbtest::named(engine, name); }
     void frames(int n) {
         for (int k = 0; k < n; ++k) engine.frame(kDt);
     }

@@ -91,14 +91,7 @@ protected:
             cb::FileRequest::settleAll();
         }
     }
-    cb::SceneObject& named(const std::string& name) {
-        cb::SceneObject* found = nullptr;
-        engine->forEachObject([&](cb::SceneObject& o) {
-            if (!found && o.name() == name) found = &o;
-        });
-        if (!found) throw std::runtime_error("no object " + name);
-        return *found;
-    }
+    cb::SceneObject& named(const std::string& name) { return cbtest::named(*engine, name); }
     template <class T> T& in(const std::string& name) { return *named(name).getComponent<T>(); }
     // The middle of an object as the window reports pointer places (window pixels).
     glm::vec2 middle(const cb::SceneObject& o) {

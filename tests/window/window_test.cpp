@@ -21,6 +21,7 @@
 #include "platform/video/renderer.hpp"
 #include "platform/video/scene_renderer.hpp"
 #include "platform/video/window.hpp"
+#include "support/engine_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "vehicles/pointer_down_check.hpp"
 
@@ -111,14 +112,7 @@ protected:
         }
         return p;
     }
-    cb::SceneObject& named(const std::string& name) {
-        cb::SceneObject* found = nullptr;
-        engine->forEachObject([&](cb::SceneObject& o) {
-            if (!found && o.name() == name) found = &o;
-        });
-        if (!found) throw std::runtime_error("no object " + name);
-        return *found;
-    }
+    cb::SceneObject& named(const std::string& name) { return cbtest::named(*engine, name); }
     // The object's rectangle on screen, through the same canvas mapping the drawing uses.
     std::pair<glm::vec2, glm::vec2> onScreen(const cb::SceneObject& o) {
         const auto* rect = o.getComponent<cb::RectTransform>();
