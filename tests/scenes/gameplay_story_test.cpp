@@ -157,6 +157,31 @@ TEST_F(StorySets, EveryStoryFigureHasABodyAndTheLimbsTheClipsSwing) {
     EXPECT_GE(figures, 30) << "every set's people, hidden ones included";
 }
 
+// The pilot walks to a helicopter that is there: the stand-in wears the real one's model, in its
+// place, and only the real one has a body to collide with.
+TEST_F(StorySets, TheParkedHelicopterLooksLikeTheRealOneAndIsNoBody) {
+    start(8);
+    cb::SceneObject* parked = nullptr;
+    for (auto& o : engine.activeScene()->objects())
+        if (o->name() == "Parked Helicopter") parked = o.get();
+    ASSERT_NE(parked, nullptr);
+    cb::SceneObject& real = *gm->plane;
+    EXPECT_TRUE(parked->activeInHierarchy());
+    EXPECT_FALSE(real.activeSelf());
+    std::vector<cb::MeshRenderer*> standIn, flown;
+    parked->componentsInDescendants(standIn, true);
+    real.componentsInDescendants(flown, true);
+    EXPECT_GT(standIn.size(), 10u);
+    EXPECT_EQ(standIn.size(), flown.size()) << "the same model";
+    EXPECT_EQ(parked->transform().position(), real.transform().position());
+    std::vector<cb::Collider*> colliders;
+    parked->componentsInDescendants(colliders, true);
+    EXPECT_TRUE(colliders.empty());
+    std::vector<cb::RigidBody*> bodies;
+    parked->componentsInDescendants(bodies, true);
+    EXPECT_TRUE(bodies.empty());
+}
+
 TEST_F(StorySets, TheWalkingPrisonersClipSwingsHisArms) {
     start(2);
     seconds(1.1);

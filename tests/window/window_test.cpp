@@ -284,8 +284,9 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
         int level;
         const char* vehicle;
         const char* shotName;
+        const char* standIn = nullptr;  // where the vehicle waits hidden; the hand-over hides it
     } cases[] = {{1, "Jeep", "vehicle-jeep"}, {3, "Submarine Body", "vehicle-submarine"}, {5, "Truck", "vehicle-truck"},
-                 {8, "Helicopter", "vehicle-helicopter"}};
+                 {8, "Helicopter", "vehicle-helicopter", "Parked Helicopter"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vehicle);
         TearDown();
@@ -298,6 +299,7 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
         v.setActive(true);
         // In play, past any opening story: the controls it is driven with shown.
         (c.level == 8 ? manager().planCanvas : manager().drvCanvas)->setActive(true);
+        if (c.standIn) named(c.standIn).setActive(false);
         cb::SceneObject& eye = named("Main Camera");
         for (auto& comp : eye.components())
             if (comp->type().name() == "FollowCamera") comp->setEnabled(false);

@@ -319,7 +319,8 @@ void dressGameplay(Scene& s) {
     landVehicle(s, "Jeep", {2.0f, 4.2f}, jeepModel);
     landVehicle(s, "Truck", {2.7f, 7.4f}, truckModel);
     landVehicle(s, "Submarine Body", {3.0f, 10.0f}, submarineModel);
-    landVehicle(s, "Helicopter", {3.0f, 9.0f}, helicopterModel);
+    const glm::vec2 helicopterBlob{3.0f, 9.0f};
+    landVehicle(s, "Helicopter", helicopterBlob, helicopterModel);
 
     // The story's people and doors, shown or hidden (seated and downed figures wait hidden).
     const std::vector<SceneObject*> sets = storySets(s, manager);
@@ -347,6 +348,12 @@ void dressGameplay(Scene& s) {
                 childNamed(s, body, std::string("Truck Wheel ") + side, {at.x * w.x, w.y, at.y * w.z});
             truckModel(s, body);
         }
+    // The rooftop's parked helicopter stands where the real one waits hidden, in its pose, until the
+    // hand-over swaps them: the same model, rotors at rest (no spinner turns them).
+    if (SceneObject* o = findNamed(s, "Parked Helicopter"); o && inside(*o, sets)) {
+        helicopterModel(s, *o);
+        o->addComponent<ShadowBlob>().size = helicopterBlob;
+    }
 
     // Goal markers at the guide's targets, shown while the guide points there and the clock runs.
     Material& goal = paint(s, "Goal Marker", {1.0f, 0.85f, 0.15f, 0.35f});
