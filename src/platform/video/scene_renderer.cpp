@@ -16,9 +16,9 @@ namespace cb {
 namespace {
 
 // Faces are flat and the sun is far, so light and the world-projected texture coordinates are
-// exact per vertex; only fog, which must not wash out large quads, is worked out per pixel, from
-// the pixel's own view depth (1 / gl_FragCoord.w), so no position needs interpolating. The
-// software rasteriser is bound by its fragment work, so that stays this small.
+// exact per vertex. Fog must not wash out large quads: the vertex passes on its fog term before
+// the clamp, which is linear in view depth and so comes out exact at every pixel, and each pixel
+// clamps its own. The software rasteriser is bound by its fragment work, so that stays small.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -34,8 +34,10 @@ uniform vec3 uSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform float uTile;
+uniform vec2 uFog;  // start, 1 / (end - start)
 out vec2 vUv;
 out vec4 vShade;  // colour times light: one varying fewer for every pixel
+out float vFog;   // unclamped: a clamped term would bend between far-apart vertices
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -53,20 +55,20 @@ void main() {
     vec3 light = uMode == 2 ? vec3(1.0) : uAmbient * (0.7 + 0.3 * sky) + uSunColor * max(dot(n, uSun), 0.0);
     vShade = vec4(iColor.rgb * light, iColor.a);
     gl_Position = uViewProj * w;
+    vFog = (gl_Position.w - uFog.x) * uFog.y;  // clip w is the view depth
 }
 )";
 
 const char* kMeshFragment = R"(
 in vec2 vUv;
 in vec4 vShade;
+in float vFog;
 out vec4 oColor;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
-uniform vec2 uFog;  // start, 1 / (end - start)
 void main() {
     vec4 c = vShade * texture(uTex, vUv);
-    float f = clamp((1.0 / gl_FragCoord.w - uFog.x) * uFog.y, 0.0, 1.0);
-    oColor = vec4(mix(c.rgb, uFogColor, f), c.a);
+    oColor = vec4(mix(c.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), c.a);
 }
 )";
 
@@ -74,12 +76,11 @@ void main() {
 // so plain colours skip it instead of sampling a white texel.
 const char* kPlainFragment = R"(
 in vec4 vShade;
+in float vFog;
 out vec4 oColor;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 void main() {
-    float f = clamp((1.0 / gl_FragCoord.w - uFog.x) * uFog.y, 0.0, 1.0);
-    oColor = vec4(mix(vShade.rgb, uFogColor, f), vShade.a);
+    oColor = vec4(mix(vShade.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), vShade.a);
 }
 )";
 
