@@ -168,11 +168,18 @@ void outlineOf(std::vector<glm::vec2>& p, std::vector<glm::vec2>& out) {
 // this high above the ground plane, over the roads and markings that lie on it.
 constexpr float kFlat = 0.3f, kShadowLift = 0.12f;
 
+// The shared sphere and cylinder draw from fewer facets when their bounds span less than this
+// radius on screen (pixels): a far head or wheel covers a few pixels, yet each of its triangles
+// costs the rasteriser its vertex work and set-up, and those were most of a level's triangles.
+constexpr float kCoarsePixels = 24.0f;
+
 float luminance(glm::vec3 c) { return glm::dot(c, glm::vec3(0.3f, 0.59f, 0.11f)); }
 
 }  // namespace
 
 SceneRenderer::SceneRenderer(Engine& engine, TextureCache& textures) : engine_(engine), textures_(textures) {
+    coarseSphere_ = std::make_shared<const Mesh>(primitives::makeSphere(6, 10));
+    coarseCylinder_ = std::make_shared<const Mesh>(primitives::makeCylinder(10));
     program_ = gl::program(kMeshVertex, kMeshFragment, "mesh");
     plainProgram_ = gl::program(kMeshVertex, kPlainFragment, "plain mesh");
     skyProgram_ = gl::program(kSkyVertex, kSkyFragment, "sky");
@@ -261,6 +268,13 @@ void SceneRenderer::add(const std::shared_ptr<const Mesh>& mesh, GLuint texture,
     b.instances.push_back({model, color});
     b.reach = std::max(b.reach, reach);
     ++stats_.instances;
+}
+
+const std::shared_ptr<const Mesh>& SceneRenderer::coarse(const std::shared_ptr<const Mesh>& mesh, float pixels) const {
+    if (pixels >= kCoarsePixels) return mesh;
+    if (mesh == primitives::sphere()) return coarseSphere_;
+    if (mesh == primitives::cylinder()) return coarseCylinder_;
+    return mesh;
 }
 
 void SceneRenderer::collectBlobs() {
@@ -437,6 +451,8 @@ bool SceneRenderer::draw(glm::ivec2 size) {
         b.instances.clear();
         b.reach = 0.0f;
     }
+    // Pixels a metre spans on screen at a metre's distance.
+    const float pixelsPerMetre = proj[1][1] * static_cast<float>(size.y) * 0.5f;
     engine_.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.markedForDestroy()) return;
         for (auto& c : o.components()) {
@@ -451,7 +467,9 @@ bool SceneRenderer::draw(glm::ivec2 size) {
             const Material* mat = r->material.get();
             const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
             const GLuint t = tex ? textures_.get(tex, true) : textures_.white();
-            add(r->mesh, t, tex ? 1 : 0, model, mat ? mat->color : glm::vec4(1.0f), glm::length(world.extents()));
+            const float reach = glm::length(world.extents());
+            add(coarse(r->mesh, reach * pixelsPerMetre / glm::distance(world.center(), eye)), t, tex ? 1 : 0, model,
+                mat ? mat->color : glm::vec4(1.0f), reach);
         }
     });
     if (shadows_ != ShadowMode::Off) collectBlobs();

@@ -86,6 +86,8 @@ private:
     GpuMesh& gpu(const std::shared_ptr<const Mesh>& mesh);
     void add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
              glm::vec4 color, float reach);
+    // The mesh to draw for one spanning `pixels` on screen: a coarser one for small round primitives.
+    const std::shared_ptr<const Mesh>& coarse(const std::shared_ptr<const Mesh>& mesh, float pixels) const;
     void collectBlobs();
     void drawBatches(std::size_t begin, std::size_t end, std::size_t& offset);
     void drawSky(const glm::mat4& viewProj, glm::vec3 eye, const SkyLook& look);
@@ -98,7 +100,8 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<BatchKey, Batch, KeyHash> batches_;
     std::vector<Instance> upload_;
-    std::vector<Drawn> order_;  // opaque batches, small things first, then the translucent ones
+    std::vector<Drawn> order_;
+    std::shared_ptr<const Mesh> coarseSphere_, coarseCylinder_;  // opaque batches, small things first, then the translucent ones
     glm::vec4 planes_[6];
     SceneStats stats_;
     ShadowMode shadows_ = ShadowMode::Baked;
