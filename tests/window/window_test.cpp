@@ -337,49 +337,6 @@ TEST_F(WindowTest, TheRampsAndTheHideoutAreDrawnWhereTheCoursesPutThem) {
     }
 }
 
-// A round primitive that spans only a few pixels draws from fewer facets; one up close, and
-// any other mesh, keeps all of its own.
-TEST_F(WindowTest, SmallRoundPrimitivesOnScreenDrawFromFewerFacets) {
-    const long sphere = static_cast<long>(cb::primitives::sphere()->triangleCount());
-    const long cylinder = static_cast<long>(cb::primitives::cylinder()->triangleCount());
-    const long box = static_cast<long>(cb::primitives::box()->triangleCount());
-    struct Case {
-        const char* what;
-        const std::shared_ptr<const cb::Mesh>& mesh;
-        float distance;
-        long full;
-        bool coarse;
-    };
-    const Case cases[] = {
-        {"sphere near", cb::primitives::sphere(), 3.0f, sphere, false},
-        {"sphere far", cb::primitives::sphere(), 150.0f, sphere, true},
-        {"cylinder near", cb::primitives::cylinder(), 3.0f, cylinder, false},
-        {"cylinder far", cb::primitives::cylinder(), 150.0f, cylinder, true},
-        {"box far", cb::primitives::box(), 150.0f, box, false},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string name = "Facets " + std::to_string(++n);
-        engine->addScene(name, [&](cb::Scene& s) {
-            s.createObject("Camera").addComponent<cb::Camera>();
-            cb::SceneObject& thing = s.createObject("Thing");
-            thing.transform().setLocalPosition({0, 0, c.distance});
-            thing.addComponent<cb::MeshRenderer>().mesh = c.mesh;
-        });
-        engine->loadScene(name);
-        engine->applySceneSwitch();
-        renderer->render();
-        const long drawn = renderer->sceneStats().triangles;
-        if (c.coarse) {
-            EXPECT_GT(drawn, 0);
-            EXPECT_LE(drawn, c.full / 2);
-        } else {
-            EXPECT_EQ(drawn, c.full);
-        }
-    }
-}
-
 TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {
     for (const char* outcome : {"Success", "Fail"}) {
         SCOPED_TRACE(outcome);

@@ -178,8 +178,6 @@ float luminance(glm::vec3 c) { return glm::dot(c, glm::vec3(0.3f, 0.59f, 0.11f))
 }  // namespace
 
 SceneRenderer::SceneRenderer(Engine& engine, TextureCache& textures) : engine_(engine), textures_(textures) {
-    coarseSphere_ = std::make_shared<const Mesh>(primitives::makeSphere(6, 10));
-    coarseCylinder_ = std::make_shared<const Mesh>(primitives::makeCylinder(10));
     program_ = gl::program(kMeshVertex, kMeshFragment, "mesh");
     plainProgram_ = gl::program(kMeshVertex, kPlainFragment, "plain mesh");
     skyProgram_ = gl::program(kSkyVertex, kSkyFragment, "sky");
@@ -270,10 +268,12 @@ void SceneRenderer::add(const std::shared_ptr<const Mesh>& mesh, GLuint texture,
     ++stats_.instances;
 }
 
-const std::shared_ptr<const Mesh>& SceneRenderer::coarse(const std::shared_ptr<const Mesh>& mesh, float pixels) const {
+const std::shared_ptr<const Mesh>& SceneRenderer::coarse(const std::shared_ptr<const Mesh>& mesh, float pixels) {
+    static const auto sphere = std::make_shared<const Mesh>(primitives::makeSphere(6, 10));
+    static const auto cylinder = std::make_shared<const Mesh>(primitives::makeCylinder(10));
     if (pixels >= kCoarsePixels) return mesh;
-    if (mesh == primitives::sphere()) return coarseSphere_;
-    if (mesh == primitives::cylinder()) return coarseCylinder_;
+    if (mesh == primitives::sphere()) return sphere;
+    if (mesh == primitives::cylinder()) return cylinder;
     return mesh;
 }
 

@@ -48,6 +48,10 @@ public:
     // direction onto it. Public for tests.
     static Mesh bakeShadows(const Engine& engine, glm::vec3 sunDirection);
 
+    // The mesh to draw for one whose bounds span `pixels` (radius) on screen: a coarser one of
+    // its own for the shared sphere and cylinder when they are small there.
+    static const std::shared_ptr<const Mesh>& coarse(const std::shared_ptr<const Mesh>& mesh, float pixels);
+
     // The camera that draws: the live one with the highest depth (the later one on a tie).
     static Camera* activeCamera(const Engine& engine);
 
@@ -86,8 +90,6 @@ private:
     GpuMesh& gpu(const std::shared_ptr<const Mesh>& mesh);
     void add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
              glm::vec4 color, float reach);
-    // The mesh to draw for one spanning `pixels` on screen: a coarser one for small round primitives.
-    const std::shared_ptr<const Mesh>& coarse(const std::shared_ptr<const Mesh>& mesh, float pixels) const;
     void collectBlobs();
     void drawBatches(std::size_t begin, std::size_t end, std::size_t& offset);
     void drawSky(const glm::mat4& viewProj, glm::vec3 eye, const SkyLook& look);
