@@ -365,6 +365,38 @@ TEST_F(WindowTest, TheRampsAndTheHideoutAreDrawnWhereTheCoursesPutThem) {
     }
 }
 
+// Last frame's depths hide nothing of this one: a view drawn again after the camera stood nearer
+// (its depths all in front of the view's own), and drawn twice in a row, is the same picture.
+TEST_F(WindowTest, AFrameDrawsTheSameViewWhateverTheFrameBeforeDrew) {
+    load("GamePlay", 1);
+    frames(20);
+    named("Start Button").getComponent<cb::Button>()->click();
+    frames(30);
+    cb::SceneObject& eye = named("Main Camera");
+    for (auto& comp : eye.components())
+        if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
+    for (cb::Component* cam : engine->findComponents(cb::Camera::staticType())) cam->setEnabled(&cam->object() == &eye);
+    const glm::vec3 from = eye.transform().position(), ahead = from + eye.transform().forward() * 12.0f;
+    auto drawFrom = [&](glm::vec3 p) {
+        eye.transform().setPosition(p);
+        renderer->render();
+        return renderer->capture();
+    };
+    const Picture first = drawFrom(from);
+    drawFrom(ahead);
+    const Picture afterNearer = drawFrom(from), again = drawFrom(from);
+    auto differing = [](const Picture& a, const Picture& b) {
+        long n = 0;
+        for (std::size_t k = 0; k < a.rgba.size(); k += 4)
+            n += std::abs(a.rgba[k] - b.rgba[k]) + std::abs(a.rgba[k + 1] - b.rgba[k + 1]) + std::abs(a.rgba[k + 2] - b.rgba[k + 2]) > 24;
+        return n;
+    };
+    const long allowed = static_cast<long>(first.rgba.size() / 4 / 1000);  // a few edge pixels
+    EXPECT_LE(differing(first, afterNearer), allowed) << "drawn after a nearer view";
+    EXPECT_LE(differing(first, again), allowed) << "drawn twice in a row";
+    EXPECT_GT(differing(first, drawFrom(ahead)), allowed * 20) << "the nearer view is another picture";
+}
+
 TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {
     for (const char* outcome : {"Success", "Fail"}) {
         SCOPED_TRACE(outcome);

@@ -16,9 +16,9 @@ namespace cb {
 namespace {
 
 // Faces are flat and the sun is far, so light and the world-projected texture coordinates are
-// exact per vertex; only fog, which must not wash out large quads, is worked out per pixel, from
-// the pixel's own view depth (1 / gl_FragCoord.w), so no position needs interpolating. The
-// software rasteriser is bound by its fragment work, so that stays this small.
+// exact per vertex. Fog must not wash out large quads: the vertex passes on its fog term before
+// the clamp, which is linear in view depth and so comes out exact at every pixel, and each pixel
+// clamps its own. The software rasteriser is bound by its fragment work, so that stays small.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -34,8 +34,10 @@ uniform vec3 uSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform float uTile;
+uniform vec2 uFog;  // start, 1 / (end - start)
 out vec2 vUv;
 out vec4 vShade;  // colour times light: one varying fewer for every pixel
+out float vFog;   // unclamped: a clamped term would bend between far-apart vertices
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -53,20 +55,20 @@ void main() {
     vec3 light = uMode == 2 ? vec3(1.0) : uAmbient * (0.7 + 0.3 * sky) + uSunColor * max(dot(n, uSun), 0.0);
     vShade = vec4(iColor.rgb * light, iColor.a);
     gl_Position = uViewProj * w;
+    vFog = (gl_Position.w - uFog.x) * uFog.y;  // clip w is the view depth
 }
 )";
 
 const char* kMeshFragment = R"(
 in vec2 vUv;
 in vec4 vShade;
+in float vFog;
 out vec4 oColor;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
-uniform vec2 uFog;  // start, 1 / (end - start)
 void main() {
     vec4 c = vShade * texture(uTex, vUv);
-    float f = clamp((1.0 / gl_FragCoord.w - uFog.x) * uFog.y, 0.0, 1.0);
-    oColor = vec4(mix(c.rgb, uFogColor, f), c.a);
+    oColor = vec4(mix(c.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), c.a);
 }
 )";
 
@@ -74,12 +76,11 @@ void main() {
 // so plain colours skip it instead of sampling a white texel.
 const char* kPlainFragment = R"(
 in vec4 vShade;
+in float vFog;
 out vec4 oColor;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 void main() {
-    float f = clamp((1.0 / gl_FragCoord.w - uFog.x) * uFog.y, 0.0, 1.0);
-    oColor = vec4(mix(vShade.rgb, uFogColor, f), vShade.a);
+    oColor = vec4(mix(vShade.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), vShade.a);
 }
 )";
 
@@ -166,6 +167,11 @@ void outlineOf(std::vector<glm::vec2>& p, std::vector<glm::vec2>& out) {
 // Things lower than this above the ground (roads, markings, pads) cast no shadow; shadows lie
 // this high above the ground plane, over the roads and markings that lie on it.
 constexpr float kFlat = 0.3f, kShadowLift = 0.12f;
+
+// The shared sphere and cylinder draw from fewer facets when their bounds span less than this
+// radius on screen (pixels): a far head or wheel covers a few pixels, yet each of its triangles
+// costs the rasteriser its vertex work and set-up, and those were most of a level's triangles.
+constexpr float kCoarsePixels = 24.0f;
 
 float luminance(glm::vec3 c) { return glm::dot(c, glm::vec3(0.3f, 0.59f, 0.11f)); }
 
@@ -260,6 +266,15 @@ void SceneRenderer::add(const std::shared_ptr<const Mesh>& mesh, GLuint texture,
     b.instances.push_back({model, color});
     b.reach = std::max(b.reach, reach);
     ++stats_.instances;
+}
+
+const std::shared_ptr<const Mesh>& SceneRenderer::coarse(const std::shared_ptr<const Mesh>& mesh, float pixels) {
+    static const auto sphere = std::make_shared<const Mesh>(primitives::makeSphere(6, 10));
+    static const auto cylinder = std::make_shared<const Mesh>(primitives::makeCylinder(10));
+    if (pixels >= kCoarsePixels) return mesh;
+    if (mesh == primitives::sphere()) return sphere;
+    if (mesh == primitives::cylinder()) return cylinder;
+    return mesh;
 }
 
 void SceneRenderer::collectBlobs() {
@@ -436,6 +451,8 @@ bool SceneRenderer::draw(glm::ivec2 size) {
         b.instances.clear();
         b.reach = 0.0f;
     }
+    // Pixels a metre spans on screen at a metre's distance.
+    const float pixelsPerMetre = proj[1][1] * static_cast<float>(size.y) * 0.5f;
     engine_.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.markedForDestroy()) return;
         for (auto& c : o.components()) {
@@ -450,7 +467,9 @@ bool SceneRenderer::draw(glm::ivec2 size) {
             const Material* mat = r->material.get();
             const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
             const GLuint t = tex ? textures_.get(tex, true) : textures_.white();
-            add(r->mesh, t, tex ? 1 : 0, model, mat ? mat->color : glm::vec4(1.0f), glm::length(world.extents()));
+            const float reach = glm::length(world.extents());
+            add(coarse(r->mesh, reach * pixelsPerMetre / glm::distance(world.center(), eye)), t, tex ? 1 : 0, model,
+                mat ? mat->color : glm::vec4(1.0f), reach);
         }
     });
     if (shadows_ != ShadowMode::Off) collectBlobs();

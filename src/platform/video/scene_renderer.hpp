@@ -48,6 +48,10 @@ public:
     // direction onto it. Public for tests.
     static Mesh bakeShadows(const Engine& engine, glm::vec3 sunDirection);
 
+    // The mesh to draw for one whose bounds span `pixels` (radius) on screen: a coarser one of
+    // its own for the shared sphere and cylinder when they are small there.
+    static const std::shared_ptr<const Mesh>& coarse(const std::shared_ptr<const Mesh>& mesh, float pixels);
+
     // The camera that draws: the live one with the highest depth (the later one on a tie).
     static Camera* activeCamera(const Engine& engine);
 
@@ -98,7 +102,8 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<BatchKey, Batch, KeyHash> batches_;
     std::vector<Instance> upload_;
-    std::vector<Drawn> order_;  // opaque batches, small things first, then the translucent ones
+    std::vector<Drawn> order_;
+    std::shared_ptr<const Mesh> coarseSphere_, coarseCylinder_;  // opaque batches, small things first, then the translucent ones
     glm::vec4 planes_[6];
     SceneStats stats_;
     ShadowMode shadows_ = ShadowMode::Baked;
