@@ -41,14 +41,12 @@ public:
             }
     }
 
-    Texture& texture(Scene& s, const std::string& name) const {
-        std::vector<std::uint8_t> rgba(px_.size() * 4);
+    std::vector<std::uint8_t> rgba() const {
+        std::vector<std::uint8_t> out(px_.size() * 4);
         for (std::size_t k = 0; k < px_.size(); ++k)
             for (int i = 0; i < 4; ++i)
-                rgba[k * 4 + i] = static_cast<std::uint8_t>(std::lround(std::clamp(px_[k][i], 0.0f, 1.0f) * 255.0f));
-        Texture& t = s.createAsset<Texture>(name);
-        t.setPixels(kSide, kSide, std::move(rgba));
-        return t;
+                out[k * 4 + i] = static_cast<std::uint8_t>(std::lround(std::clamp(px_[k][i], 0.0f, 1.0f) * 255.0f));
+        return out;
     }
 
 private:
@@ -93,7 +91,7 @@ const glm::vec4 kInk{0.05f, 0.05f, 0.06f, 0.85f};
 
 enum class Pad { Left, Right, Brake, Throttle };
 
-Texture& padPicture(Scene& s, Pad pad, const std::string& name) {
+std::vector<std::uint8_t> padPicture(Pad pad) {
     Painter p{glm::vec3(kGlass)};
     p.shape(box({0, 0}, {0.97f, 0.97f}, 0.3f), kGlass);
     p.shape(outline(box({0, 0}, {0.93f, 0.93f}, 0.27f), 0.05f), kRim);
@@ -110,10 +108,10 @@ Texture& padPicture(Scene& s, Pad pad, const std::string& name) {
             for (float y : {-0.4f, -0.2f, 0.0f, 0.2f, 0.4f}) p.shape(box({0, y}, {0.2f, 0.03f}, 0.03f), kInk);
             break;
     }
-    return p.texture(s, name);
+    return p.rgba();
 }
 
-Texture& stickBasePicture(Scene& s) {
+std::vector<std::uint8_t> stickBasePicture() {
     Painter p{glm::vec3(kGlass)};
     p.shape(disc({0, 0}, 0.98f), kGlass);
     p.shape(outline(disc({0, 0}, 0.93f), 0.05f), kRim);
@@ -122,16 +120,40 @@ Texture& stickBasePicture(Scene& s) {
     p.shape(polygon({{0.0f, 0.85f}, {-0.14f, 0.66f}, {0.14f, 0.66f}}), mark);
     p.shape(polygon({{-0.85f, 0.0f}, {-0.66f, -0.14f}, {-0.66f, 0.14f}}), mark);
     p.shape(polygon({{0.85f, 0.0f}, {0.66f, 0.14f}, {0.66f, -0.14f}}), mark);
-    return p.texture(s, "Stick Base Look");
+    return p.rgba();
 }
 
-Texture& stickKnobPicture(Scene& s) {
+std::vector<std::uint8_t> stickKnobPicture() {
     Painter p{glm::vec3(0.15f)};
     p.shape(disc({0, 0}, 0.98f), {0.12f, 0.12f, 0.15f, 0.95f});
     p.shape(disc({0, 0}, 0.82f), {0.78f, 0.79f, 0.84f, 1.0f});
     p.shape(disc({-0.2f, -0.25f}, 0.42f), {1.0f, 1.0f, 1.0f, 0.45f});  // lit from above
     p.shape(outline(disc({0, 0}, 0.5f), 0.06f), {0.3f, 0.3f, 0.35f, 0.5f});
-    return p.texture(s, "Stick Knob Look");
+    return p.rgba();
+}
+
+// Painting takes milliseconds and every level draws the same six pictures: each is painted once a
+// run, and each scene's texture gets a copy.
+enum class Look { Left, Right, Brake, Throttle, StickBase, StickKnob, Count };
+static_assert(static_cast<int>(Look::Throttle) == static_cast<int>(Pad::Throttle), "the pads lead, in Pad's order");
+
+const std::vector<std::uint8_t>& pixelsOf(Look l) {
+    static std::array<std::vector<std::uint8_t>, static_cast<std::size_t>(Look::Count)> painted;
+    std::vector<std::uint8_t>& px = painted[static_cast<std::size_t>(l)];
+    if (px.empty()) {
+        switch (l) {
+            case Look::StickBase: px = stickBasePicture(); break;
+            case Look::StickKnob: px = stickKnobPicture(); break;
+            default: px = padPicture(static_cast<Pad>(l)); break;
+        }
+    }
+    return px;
+}
+
+Texture& picture(Scene& s, Look l, const std::string& name) {
+    Texture& t = s.createAsset<Texture>(name);
+    t.setPixels(kSide, kSide, pixelsOf(l));
+    return t;
 }
 
 // Gives the object's image, when it has no picture of its own, the one `make` draws, untinted.
@@ -146,14 +168,14 @@ template <class Make> void look(Scene& s, const std::string& name, Make make) {
 }  // namespace
 
 void dressControls(Scene& s) {
-    const std::array<std::pair<const char*, Pad>, 4> pads = {{{"Steer Left Button", Pad::Left},
-                                                               {"Steer Right Button", Pad::Right},
-                                                               {"Brake Button", Pad::Brake},
-                                                               {"Throttle Button", Pad::Throttle}}};
-    for (const auto& [name, pad] : pads)
-        look(s, name, [&]() -> Texture& { return padPicture(s, pad, std::string(name) + " Look"); });
-    look(s, "Helicopter Joystick Base", [&]() -> Texture& { return stickBasePicture(s); });
-    look(s, "Helicopter Joystick", [&]() -> Texture& { return stickKnobPicture(s); });
+    const std::array<std::pair<const char*, Look>, 4> pads = {{{"Steer Left Button", Look::Left},
+                                                                {"Steer Right Button", Look::Right},
+                                                                {"Brake Button", Look::Brake},
+                                                                {"Throttle Button", Look::Throttle}}};
+    for (const auto& [name, l] : pads)
+        look(s, name, [&]() -> Texture& { return picture(s, l, std::string(name) + " Look"); });
+    look(s, "Helicopter Joystick Base", [&]() -> Texture& { return picture(s, Look::StickBase, "Stick Base Look"); });
+    look(s, "Helicopter Joystick", [&]() -> Texture& { return picture(s, Look::StickKnob, "Stick Knob Look"); });
 }
 
 }  // namespace cb::scenes::models
