@@ -21,16 +21,11 @@
 #include "platform/video/renderer.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "window/shared_window.hpp"
 #include "vehicles/engine_sound.hpp"
 #include "vehicles/helicopter_controller.hpp"
 #include "vehicles/pointer_down_check.hpp"
 #include "vehicles/samarin_controller_kw3.hpp"
-
-namespace windowtest {
-// Shared with the drawing tests: one window for the whole program.
-extern cb::Window* g_window;
-extern std::string g_whyNot;
-}  // namespace windowtest
 
 namespace handplay {
 
@@ -39,12 +34,8 @@ using windowtest::g_window;
 class HandPlayTest : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        if (!std::getenv("CELLBLOCK_WINDOW_TEST_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        cb::WindowSettings s;
-        s.vsync = false;
-        s.title = "Cellblock Run test";
-        if (!g_window) g_window = cb::Window::open(s, windowtest::g_whyNot).release();
+        windowtest::openSharedWindow();
     }
 
 protected:

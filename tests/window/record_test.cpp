@@ -20,11 +20,7 @@
 #include "platform/ui/canvas.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/temp_dir.hpp"
-
-namespace windowtest {
-extern cb::Window* g_window;
-extern std::string g_whyNot;
-}  // namespace windowtest
+#include "window/shared_window.hpp"
 
 namespace recordtest {
 
@@ -67,12 +63,8 @@ std::pair<std::string, int> replay(const std::filesystem::path& file, const std:
 class RecordTest : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        if (!std::getenv("CELLBLOCK_WINDOW_TEST_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        cb::WindowSettings s;
-        s.vsync = false;
-        s.title = "Cellblock Run test";
-        if (!g_window) g_window = cb::Window::open(s, windowtest::g_whyNot).release();
+        windowtest::openSharedWindow();
     }
 
 protected:

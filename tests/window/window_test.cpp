@@ -20,17 +20,15 @@
 #include "platform/system/settings.hpp"
 #include "platform/video/renderer.hpp"
 #include "platform/video/scene_renderer.hpp"
-#include "platform/video/window.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "window/shared_window.hpp"
 #include "vehicles/pointer_down_check.hpp"
 
 namespace windowtest {
 
 using cb::Picture;
 
-// Open to the end of the process: closing it unloads the GL driver, whose own allocations the
-// leak checker then can no longer tell from ours.
 cb::Window* g_window = nullptr;
 std::string g_whyNot;
 
@@ -69,12 +67,7 @@ bool bright(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 class WindowTest : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        // Offscreen unless the run was given a display to test on (the Xvfb entry sets this).
-        if (!std::getenv("CELLBLOCK_WINDOW_TEST_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        cb::WindowSettings s;
-        s.vsync = false;
-        s.title = "Cellblock Run test";
-        if (!g_window) g_window = cb::Window::open(s, g_whyNot).release();
+        openSharedWindow();
     }
 
 protected:
@@ -114,6 +107,28 @@ protected:
     }
     cb::SceneObject& named(const std::string& name) { return cbtest::named(*engine, name); }
     // The object's rectangle on screen, through the same canvas mapping the drawing uses.
+    // The picture comes from the main camera alone, its follower off (an opening's story camera
+    // may be live): the test places it.
+    cb::SceneObject& takeMainCamera() {
+        cb::SceneObject& eye = named("Main Camera");
+        for (auto& comp : eye.components())
+            if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
+        for (cb::Component* cam : engine->findComponents(cb::Camera::staticType())) cam->setEnabled(&cam->object() == &eye);
+        return eye;
+    }
+    // Pixels that change when the object's meshes are hidden, against `with`, drawn with them.
+    long pixelsCoveredBy(cb::SceneObject& o, const Picture& with) {
+        std::vector<cb::MeshRenderer*> meshes;
+        o.componentsInDescendants(meshes);
+        EXPECT_FALSE(meshes.empty()) << o.name() << " has no meshes";
+        for (auto* m : meshes) m->setEnabled(false);
+        renderer->render();
+        const Picture without = renderer->capture();
+        long changed = 0;
+        for (std::size_t k = 0; k < with.rgba.size(); k += 4)
+            changed += std::abs(with.rgba[k] - without.rgba[k]) + std::abs(with.rgba[k + 1] - without.rgba[k + 1]) > 30;
+        return changed;
+    }
     std::pair<glm::vec2, glm::vec2> onScreen(const cb::SceneObject& o) {
         const auto* rect = o.getComponent<cb::RectTransform>();
         const cb::UiRect r = rect->canvasRect();
@@ -300,28 +315,13 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
         // In play, past any opening story: the controls it is driven with shown.
         (c.level == 8 ? manager().planCanvas : manager().drvCanvas)->setActive(true);
         if (c.standIn) named(c.standIn).setActive(false);
-        cb::SceneObject& eye = named("Main Camera");
-        for (auto& comp : eye.components())
-            if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
-        // An opening's story camera may be live now; the picture is the main camera's.
-        for (cb::Component* cam : engine->findComponents(cb::Camera::staticType()))
-            cam->setEnabled(&cam->object() == &eye);
-        eye.getComponent<cb::Camera>()->setEnabled(true);
+        cb::SceneObject& eye = takeMainCamera();
         const glm::vec3 p = v.transform().position();
         eye.transform().setPosition(p + v.transform().rotation() * glm::vec3(-7.0f, 5.0f, -15.0f));
         eye.transform().lookAt(p);
         renderer->render();
         const Picture with = shot(c.shotName);
-        std::vector<cb::MeshRenderer*> meshes;
-        v.componentsInDescendants(meshes);
-        ASSERT_FALSE(meshes.empty());
-        for (auto* m : meshes) m->setEnabled(false);
-        renderer->render();
-        const Picture without = renderer->capture();
-        long changed = 0;
-        for (std::size_t k = 0; k < with.rgba.size(); k += 4)
-            changed += std::abs(with.rgba[k] - without.rgba[k]) + std::abs(with.rgba[k + 1] - without.rgba[k + 1]) > 30;
-        EXPECT_GT(changed, 400) << "pixels the vehicle covers";
+        EXPECT_GT(pixelsCoveredBy(v, with), 400) << "pixels the vehicle covers";
     }
 }
 
@@ -342,26 +342,12 @@ TEST_F(WindowTest, TheRampsAndTheHideoutAreDrawnWhereTheCoursesPutThem) {
         frames(20);
         named("Start Button").getComponent<cb::Button>()->click();
         frames(5);
-        cb::SceneObject& eye = named("Main Camera");
-        for (auto& comp : eye.components())
-            if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
-        for (cb::Component* cam : engine->findComponents(cb::Camera::staticType()))
-            cam->setEnabled(&cam->object() == &eye);
-        eye.getComponent<cb::Camera>()->setEnabled(true);
+        cb::SceneObject& eye = takeMainCamera();
         eye.transform().setPosition(c.eye);
         eye.transform().lookAt(c.look);
         renderer->render();
         const Picture with = shot(c.shotName);
-        std::vector<cb::MeshRenderer*> meshes;
-        named(c.piece).componentsInDescendants(meshes);
-        ASSERT_FALSE(meshes.empty());
-        for (auto* m : meshes) m->setEnabled(false);
-        renderer->render();
-        const Picture without = renderer->capture();
-        long changed = 0;
-        for (std::size_t k = 0; k < with.rgba.size(); k += 4)
-            changed += std::abs(with.rgba[k] - without.rgba[k]) + std::abs(with.rgba[k + 1] - without.rgba[k + 1]) > 30;
-        EXPECT_GT(changed, static_cast<long>(with.rgba.size() / 4 / 50)) << "pixels the piece covers";
+        EXPECT_GT(pixelsCoveredBy(named(c.piece), with), static_cast<long>(with.rgba.size() / 4 / 50)) << "pixels the piece covers";
     }
 }
 
@@ -372,10 +358,7 @@ TEST_F(WindowTest, AFrameDrawsTheSameViewWhateverTheFrameBeforeDrew) {
     frames(20);
     named("Start Button").getComponent<cb::Button>()->click();
     frames(30);
-    cb::SceneObject& eye = named("Main Camera");
-    for (auto& comp : eye.components())
-        if (comp->type().name() == "FollowCamera") comp->setEnabled(false);
-    for (cb::Component* cam : engine->findComponents(cb::Camera::staticType())) cam->setEnabled(&cam->object() == &eye);
+    cb::SceneObject& eye = takeMainCamera();
     const glm::vec3 from = eye.transform().position(), ahead = from + eye.transform().forward() * 12.0f;
     auto drawFrom = [&](glm::vec3 p) {
         eye.transform().setPosition(p);
