@@ -269,7 +269,7 @@ void UiRenderer::quad(GLuint texture, glm::vec2 a, glm::vec2 b, glm::vec4 uv, gl
         }
         clearBackground();
     }
-    if (texture != current_) flush();
+    if (texture != current_) cut();
     current_ = texture;
     const Vertex v[6] = {{{a.x, a.y}, {uv.x, uv.y}, c}, {{b.x, a.y}, {uv.z, uv.y}, c}, {{b.x, b.y}, {uv.z, uv.w}, c},
                          {{a.x, a.y}, {uv.x, uv.y}, c}, {{b.x, b.y}, {uv.z, uv.w}, c}, {{a.x, b.y}, {uv.x, uv.w}, c}};
@@ -296,18 +296,30 @@ void UiRenderer::clearBackground() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void UiRenderer::cut() {
+    if (vertices_.size() == runStart_) return;
+    pending_.push_back({current_, static_cast<GLint>(runStart_), static_cast<GLsizei>(vertices_.size() - runStart_)});
+    runStart_ = vertices_.size();
+}
+
 void UiRenderer::flush() {
-    if (vertices_.empty()) return;
-    const GLuint program = current_ == textures_.white() ? plainProgram_ : program_;
-    if (program != usedProgram_) {
-        glUseProgram(program);
-        usedProgram_ = program;
+    cut();
+    if (!pending_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+        for (const Run& r : pending_) {
+            const GLuint program = r.texture == textures_.white() ? plainProgram_ : program_;
+            if (program != usedProgram_) {
+                glUseProgram(program);
+                usedProgram_ = program;
+            }
+            glBindTexture(GL_TEXTURE_2D, r.texture);
+            glDrawArrays(GL_TRIANGLES, r.first, r.count);
+        }
     }
-    glBindTexture(GL_TEXTURE_2D, current_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    pending_.clear();
     vertices_.clear();
+    runStart_ = 0;
 }
 
 void UiRenderer::drawText(const TextStyle& t, glm::vec2 min, glm::vec2 max, float scale, float alpha) {

@@ -51,6 +51,7 @@ private:
     };
     void quad(GLuint texture, glm::vec2 min, glm::vec2 max, glm::vec4 uv, glm::vec4 color);
     void roundedRect(glm::vec2 min, glm::vec2 max, float radius, glm::vec4 color);
+    void cut();
     void flush();
     void clearBackground();
     void useScreen();
@@ -75,7 +76,17 @@ private:
     GlyphAtlas glyphs_;
     GLuint program_ = 0, plainProgram_ = 0, usedProgram_ = 0, vao_ = 0, vbo_ = 0, circle_ = 0, rounded_ = 0, ring_ = 0;
     GLuint current_ = 0;
+    // A pass's quads go up in one upload at its end, drawn as runs of one texture each: a
+    // buffer written again while the rasteriser still holds its draws would make the driver
+    // wait for them, and every wait splits the frame.
+    struct Run {
+        GLuint texture;
+        GLint first;
+        GLsizei count;
+    };
     std::vector<Vertex> vertices_;
+    std::vector<Run> pending_;
+    std::size_t runStart_ = 0;
     // Scratch kept from frame to frame.
     struct Item {
         char32_t c;
