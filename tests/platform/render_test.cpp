@@ -12,6 +12,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
 #include "platform/render/sprite.hpp"
 
 namespace rendertest {
@@ -216,6 +217,45 @@ TEST_F(TextureTest, ProceduralPatternsAndSpriteRectangle) {
     cb::Sprite sprite(&tex);
     EXPECT_EQ(sprite.size(), glm::vec2(4, 2));
     EXPECT_EQ(sprite.pivot, glm::vec2(0.5f));
+}
+
+// Which meshes the renderer may draw see-through with their back faces culled.
+TEST(Mesh, ClosedOnlyWithEveryEdgeRunOnceEachWay) {
+    using namespace cb::primitives;
+    auto without = [](cb::Mesh m, std::size_t triangle) {
+        m.indices.erase(m.indices.begin() + static_cast<long>(triangle * 3), m.indices.begin() + static_cast<long>(triangle * 3 + 3));
+        return m;
+    };
+    auto flipped = [](cb::Mesh m, std::size_t triangle) {
+        std::swap(m.indices[triangle * 3 + 1], m.indices[triangle * 3 + 2]);
+        return m;
+    };
+    auto twoSided = [](const cb::Mesh& one) {
+        cb::Mesh m = one;
+        for (std::size_t t = 0; t < one.indices.size(); t += 3)
+            m.indices.insert(m.indices.end(), {one.indices[t], one.indices[t + 2], one.indices[t + 1]});
+        return m;
+    };
+    const struct {
+        const char* name;
+        cb::Mesh mesh;
+        bool closed;
+    } cases[] = {
+        {"box", *box(), true},
+        {"cylinder", *cylinder(), true},
+        {"sphere", *sphere(), true},
+        {"coarse sphere", makeSphere(4, 6), true},
+        {"cone", *cone(), true},
+        {"capsule", *capsule(2.0f), true},
+        {"plane", *plane(), false},
+        {"disc", *disc(), false},
+        {"grid", *grid(4, 2.0f, 0.1f), false},
+        {"box missing a face's triangle", without(*box(), 5), false},
+        {"box with a triangle turned over", flipped(*box(), 5), false},
+        {"plane drawn from both sides", twoSided(*plane()), true},
+        {"empty", cb::Mesh{}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.mesh.closed(), c.closed) << c.name;
 }
 
 TEST(Material, TextureSlotsAndKeywords) {

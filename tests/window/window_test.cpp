@@ -20,6 +20,7 @@
 #include "platform/system/settings.hpp"
 #include "platform/video/renderer.hpp"
 #include "platform/video/scene_renderer.hpp"
+#include "scenes/models/model_kit.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "window/shared_window.hpp"
@@ -378,6 +379,34 @@ TEST_F(WindowTest, AFrameDrawsTheSameViewWhateverTheFrameBeforeDrew) {
     EXPECT_LE(differing(first, afterNearer), allowed) << "drawn after a nearer view";
     EXPECT_LE(differing(first, again), allowed) << "drawn twice in a row";
     EXPECT_GT(differing(first, drawFrom(ahead)), allowed * 20) << "the nearer view is another picture";
+}
+
+// See-through shapes are one layer seen from outside: a translucent box looks like the lone sheet
+// of its front face (its far side is not blended in again), and still tints the view from inside.
+TEST_F(WindowTest, ATranslucentBoxIsOneLayerFromOutsideAndStillTintsFromInside) {
+    engine->addScene("Glass", [](cb::Scene& s) {
+        s.createObject("Eye").addComponent<cb::Camera>();
+        cb::Material& glass = cb::scenes::models::paint(s, "Glass", {0.9f, 0.1f, 0.1f, 0.5f});
+        cb::scenes::models::box(s.createObject("Box"), glass, {0, 0, 10}, {4, 4, 4});
+        // The box's front face alone, facing the eye as that face does.
+        cb::scenes::models::part(s.createObject("Sheet"), cb::primitives::plane(), glass, {{0, 0, 8}, {4, 1, 4}, {-90, 0, 0}});
+    });
+    load("Glass");
+    cb::SceneObject &eye = named("Eye"), &box = named("Box"), &sheet = named("Sheet");
+    auto middle = [&](bool boxShown, bool sheetShown) {
+        box.setActive(boxShown);
+        sheet.setActive(sheetShown);
+        renderer->render();
+        const Picture p = renderer->capture();
+        const std::size_t at = (static_cast<std::size_t>(p.size.y / 2) * p.size.x + p.size.x / 2) * 4;
+        return glm::ivec3(p.rgba[at], p.rgba[at + 1], p.rgba[at + 2]);
+    };
+    const glm::ivec3 background = middle(false, false), boxSeen = middle(true, false), sheetSeen = middle(false, true);
+    ASSERT_GT(boxSeen.r - boxSeen.g, background.r - background.g + 40) << "the box is drawn, red";
+    EXPECT_LE(std::abs(boxSeen.r - sheetSeen.r) + std::abs(boxSeen.g - sheetSeen.g) + std::abs(boxSeen.b - sheetSeen.b), 6) << "as red as its front face alone";
+    eye.transform().setPosition({0, 0, 10});
+    const glm::ivec3 inside = middle(true, false), insideEmpty = middle(false, false);
+    EXPECT_GT(inside.r - inside.g, insideEmpty.r - insideEmpty.g + 40) << "seen from inside, the box still tints the view";
 }
 
 TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {

@@ -1,6 +1,7 @@
 #include "platform/render/mesh.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -46,6 +47,26 @@ Bounds Mesh::bounds() const {
         b.max = glm::max(b.max, v.position);
     }
     return b;
+}
+
+bool Mesh::closed() const {
+    if (indices.size() < 3) return false;
+    // Positions meet to 1/65536 of a unit: a capsule's caps and side are worked out apart.
+    std::map<std::array<long, 3>, std::uint32_t> ids;
+    std::vector<std::uint32_t> id(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const glm::vec3 p = vertices[i].position * 65536.0f;
+        id[i] = ids.try_emplace({std::lround(p.x), std::lround(p.y), std::lround(p.z)}, static_cast<std::uint32_t>(ids.size()))
+                    .first->second;
+    }
+    // Each edge: +1 for a run from its lower end, -1 for a run back; closed when all come to 0.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t a = id[indices[t + k]], b = id[indices[t + (k + 1) % 3]];
+            if (a != b) edges[{std::min(a, b), std::max(a, b)}] += a < b ? 1 : -1;  // a pole's folded corner has none
+        }
+    return std::all_of(edges.begin(), edges.end(), [](const auto& e) { return e.second == 0; });
 }
 
 void Mesh::append(const Mesh& other, const glm::mat4& m) {

@@ -38,6 +38,10 @@ public:
     std::uint64_t serial() const { return serial_; }
     Bounds bounds() const;
     std::size_t triangleCount() const { return indices.size() / 3; }
+    // No edge open to the outside and every edge run once each way, as a box's or a sphere's:
+    // its back faces then always lie behind its front faces. Vertices split for their normals
+    // or texture coordinates meet again by position.
+    bool closed() const;
 
     // Appends another mesh moved by `m` (static scenery merged into one buffer).
     void append(const Mesh& other, const glm::mat4& m);

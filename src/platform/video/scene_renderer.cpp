@@ -233,6 +233,7 @@ SceneRenderer::GpuMesh& SceneRenderer::gpu(const std::shared_ptr<const Mesh>& me
     if (g.vao) return g;
     g.source = mesh;
     g.count = static_cast<GLsizei>(mesh->indices.size());
+    g.closed = mesh->closed();
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
@@ -259,12 +260,13 @@ SceneRenderer::GpuMesh& SceneRenderer::gpu(const std::shared_ptr<const Mesh>& me
 }
 
 void SceneRenderer::add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
-                        glm::vec4 color, float reach) {
+                        glm::vec4 color, float reach, bool aroundEye) {
     const BatchKey key{mesh->serial(), texture, mode, color.a < 0.99f};
     Batch& b = batches_[key];
     gpu(mesh);
     b.instances.push_back({model, color});
     b.reach = std::max(b.reach, reach);
+    b.aroundEye = b.aroundEye || aroundEye;
     ++stats_.instances;
 }
 
@@ -311,7 +313,7 @@ void SceneRenderer::collectBlobs() {
     });
 }
 
-void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t& offset) {
+void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t& offset, bool translucent) {
     GLuint used = 0;
     for (std::size_t k = begin; k < end; ++k) {
         const BatchKey& key = *order_[k].key;
@@ -322,6 +324,13 @@ void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t&
         }
         const std::size_t n = order_[k].batch->instances.size();
         GpuMesh& g = meshes_[key.mesh];
+        // Seen through, a closed shape's far side would be blended in a second time over most
+        // of its pixels; open sheets (water, panes) stay visible from both sides, and so does a
+        // shape the camera is inside.
+        if (translucent) {
+            if (g.closed && !order_[k].batch->aroundEye) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
+        }
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -450,6 +459,7 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     for (auto& [k, b] : batches_) {
         b.instances.clear();
         b.reach = 0.0f;
+        b.aroundEye = false;
     }
     // Pixels a metre spans on screen at a metre's distance.
     const float pixelsPerMetre = proj[1][1] * static_cast<float>(size.y) * 0.5f;
@@ -468,8 +478,10 @@ bool SceneRenderer::draw(glm::ivec2 size) {
             const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
             const GLuint t = tex ? textures_.get(tex, true) : textures_.white();
             const float reach = glm::length(world.extents());
+            // A metre's margin for the near plane, which cuts the faces just in front of the eye.
+            const bool aroundEye = glm::all(glm::lessThan(glm::abs(eye - world.center()), world.extents() + 1.0f));
             add(coarse(r->mesh, reach * pixelsPerMetre / glm::distance(world.center(), eye)), t, tex ? 1 : 0, model,
-                mat ? mat->color : glm::vec4(1.0f), reach);
+                mat ? mat->color : glm::vec4(1.0f), reach, aroundEye);
         }
     });
     if (shadows_ != ShadowMode::Off) collectBlobs();
@@ -560,7 +572,8 @@ bool SceneRenderer::draw(glm::ivec2 size) {
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawBatches(opaque, order_.size(), offset);
+    drawBatches(opaque, order_.size(), offset, true);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     return true;

@@ -59,6 +59,7 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
+        bool closed = false;  // no open edge: its back faces never show through its front
         std::weak_ptr<const Mesh> source;
     };
     struct Instance {
@@ -81,6 +82,7 @@ private:
     struct Batch {
         std::vector<Instance> instances;
         float reach = 0.0f;  // the largest instance's bounding radius this frame
+        bool aroundEye = false;  // an instance's bounds hold the camera: its inside faces show
     };
     struct Drawn {
         const BatchKey* key;
@@ -89,9 +91,10 @@ private:
 
     GpuMesh& gpu(const std::shared_ptr<const Mesh>& mesh);
     void add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
-             glm::vec4 color, float reach);
+             glm::vec4 color, float reach, bool aroundEye = false);
     void collectBlobs();
-    void drawBatches(std::size_t begin, std::size_t end, std::size_t& offset);
+    // Translucent batches cull the back faces of closed meshes.
+    void drawBatches(std::size_t begin, std::size_t end, std::size_t& offset, bool translucent = false);
     void drawSky(const glm::mat4& viewProj, glm::vec3 eye, const SkyLook& look);
     void drawShadows(const SkyLook& look, const DirectionalLight* sun, glm::vec3 toSun);
     void forget(std::uint64_t serial);

@@ -66,7 +66,7 @@ void prison(Scene& s, SceneObject& at, const Looks& l) {
     Material& gate = paint(s, "Prison Gate Steel", {0.3f, 0.32f, 0.35f, 1.0f});
     Material& light = paint(s, "Tower Lamps", {1.0f, 0.92f, 0.6f, 1.0f});
     const float y = kWallHeight * 0.5f;
-    const float cx = (kWallWest + kWallEast) * 0.5f, w = kWallEast - kWallWest, d = kWallNorth - kWallSouth;
+    const float w = kWallEast - kWallWest, d = kWallNorth - kWallSouth;
     // The south wall leaves the cell wing's yard gate open.
     const float gw = kCellWing.gateWest, ge = kCellWing.gateEast;
     box(at, walls, {(kWallWest + gw) * 0.5f, y, kWallSouth}, {gw - kWallWest, kWallHeight, kWallThick});
