@@ -292,6 +292,48 @@ TEST_F(WindowTest, BakedShadowsDarkenTheGroundUntilTheSettingsTurnThemOff) {
     EXPECT_EQ(darker(off, baked), 0) << "a shadow only ever darkens";
 }
 
+// The baked shadows follow the scenery they come from: a caster moved shows its shadow where it
+// now stands in the next frame, and one put up after the bake casts within half a second.
+TEST_F(WindowTest, BakedShadowsFollowACasterThatMovesOrJoins) {
+    engine->addScene("Yard", [](cb::Scene& s) {
+        cb::SceneObject& eye = s.createObject("Eye");
+        eye.addComponent<cb::Camera>();
+        eye.transform().setPosition({0, 40, -0.01f});
+        eye.transform().lookAt({0, 0, 0}, {0, 0, 1});
+        cb::SceneObject& root = s.createObject("Scenery");
+        root.addComponent<cb::StaticShadows>();
+        cb::Material& sand = cb::scenes::models::paint(s, "Sand", {0.9f, 0.85f, 0.7f, 1});
+        cb::scenes::models::box(root, sand, {0, -0.5f, 0}, {200, 1, 200});
+        cb::SceneObject& tower = s.createObject("Tower", &root);
+        cb::scenes::models::box(tower, sand, {0, 4, 0}, {3, 8, 3});
+        tower.transform().setPosition({-8, 0, 0});
+    });
+    load("Yard");
+    auto darkOnEachSide = [&] {
+        renderer->render();
+        const Picture p = renderer->capture();
+        std::pair<long, long> n{0, 0};
+        for (int y = 0; y < p.size.y; ++y)
+            for (int x = 0; x < p.size.x; ++x) {
+                const std::uint8_t* c = &p.rgba[(static_cast<std::size_t>(y) * p.size.x + x) * 4];
+                if (c[0] + c[1] + c[2] < 360) (x < p.size.x / 2 ? n.first : n.second)++;  // the sand in shadow
+            }
+        return n;
+    };
+    const auto before = darkOnEachSide();
+    ASSERT_GT(before.first, 2000) << "the tower and its shadow on the left";
+    EXPECT_LT(before.second, before.first / 10);
+    named("Tower").transform().setPosition({8, 0, 0});
+    const auto moved = darkOnEachSide();
+    EXPECT_GT(moved.second, 2000) << "the shadow went with the tower";
+    EXPECT_LT(moved.first, moved.second / 10) << "none left where it stood";
+    cb::SceneObject& shed = engine->activeScene()->createObject("Shed", &named("Scenery"));
+    cb::scenes::models::box(shed, *named("Tower").getComponent<cb::MeshRenderer>()->material, {-8, 4, 0}, {3, 8, 3});
+    std::pair<long, long> joined{};
+    for (int k = 0; k < 31; ++k) joined = darkOnEachSide();
+    EXPECT_GT(joined.first, 2000) << "the new shed casts too";
+}
+
 // Each vehicle in the level that drives it, seen from behind by the main camera (the cameras
 // that follow each vehicle belong to the vehicles' own set-up): hiding its meshes changes the
 // picture where it stands.

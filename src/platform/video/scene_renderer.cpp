@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -348,36 +350,75 @@ void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t&
     glBindVertexArray(0);
 }
 
-Mesh SceneRenderer::bakeShadows(const Engine& engine, glm::vec3 d) {
-    Mesh out;
-    if (d.y > -0.05f) return out;  // a sun on the horizon: shadows without end
+void SceneRenderer::forEachShadowCaster(const Engine& engine, const std::function<void(MeshRenderer&, float)>& fn) {
     std::vector<MeshRenderer*> renderers;
-    std::vector<glm::vec2> points, outline;
     engine.forEachObject([&](SceneObject& o) {
         const auto* root = o.getComponent<StaticShadows>();
         if (!root || !root->isLive() || !o.activeInHierarchy() || o.markedForDestroy()) return;
-        const float h = root->groundHeight;
         renderers.clear();
         o.componentsInDescendants(renderers);
-        for (const MeshRenderer* r : renderers) {
+        for (MeshRenderer* r : renderers) {
             if (!r->isLive() || !r->castsShadow || !r->mesh) continue;
             if (const Material* m = r->material.get(); m && m->color.a < 0.99f) continue;  // glass lets light through
-            const glm::mat4 world = r->worldMatrix();
-            points.clear();
-            float top = -1e30f;
-            for (const MeshVertex& v : r->mesh->vertices) {
-                const glm::vec3 p(world * glm::vec4(v.position, 1.0f));
-                top = std::max(top, p.y);
-                if (p.y < h - 0.01f) continue;  // what is under the ground casts nothing
-                points.push_back(glm::vec2(p.x, p.z) + glm::vec2(d.x, d.z) * ((h - p.y) / d.y));
-            }
-            if (top < h + kFlat) continue;
-            outlineOf(points, outline);
-            const auto base = static_cast<std::uint32_t>(out.vertices.size());
-            for (glm::vec2 q : outline) out.vertices.push_back({{q.x, h + kShadowLift, q.y}, {0, 1, 0}, {0, 0}});
-            for (std::uint32_t k = 1; k + 1 < outline.size(); ++k)
-                for (std::uint32_t i : {0u, k + 1, k}) out.indices.push_back(base + i);
+            fn(*r, root->groundHeight);
         }
+    });
+}
+
+std::uint64_t SceneRenderer::shadowCastersKey(const Engine& engine) {
+    // Each caster's mesh, ground plane and pose: the transform's pose revision (which moves
+    // with any ancestor's) and the renderer's own offset, mixed a word at a time.
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    forEachShadowCaster(engine, [&](MeshRenderer& r, float ground) {
+        mix(r.mesh->serial());
+        mix(r.object().transform().poseRevision());
+        std::uint32_t bits;
+        std::memcpy(&bits, &ground, sizeof bits);
+        mix(bits);
+        const float* o = &r.offset[0][0];
+        for (int k = 0; k < 16; k += 2) {
+            std::uint64_t pair;
+            std::memcpy(&pair, o + k, sizeof pair);
+            mix(pair);
+        }
+    });
+    return h;
+}
+
+bool SceneRenderer::castersChanged() {
+    // A baked caster moving or leaving shows at once; one joining (a new mesh or root, one
+    // switched back on) shows within the half second the whole walk waits between its looks,
+    // since the walk costs a fifth of a millisecond a frame where the check below is free.
+    for (const Caster& c : casters_) {
+        const MeshRenderer* r = c.renderer.get();
+        if (!r || !r->isLive() || !r->castsShadow || r->object().transform().poseRevision() != c.pose) return true;
+    }
+    if (++castersLook_ < 30) return false;
+    castersLook_ = 0;
+    return shadowCastersKey(engine_) != bakedCasters_;
+}
+
+Mesh SceneRenderer::bakeShadows(const Engine& engine, glm::vec3 d) {
+    Mesh out;
+    if (d.y > -0.05f) return out;  // a sun on the horizon: shadows without end
+    std::vector<glm::vec2> points, outline;
+    forEachShadowCaster(engine, [&](MeshRenderer& r, float h) {
+        const glm::mat4 world = r.worldMatrix();
+        points.clear();
+        float top = -1e30f;
+        for (const MeshVertex& v : r.mesh->vertices) {
+            const glm::vec3 p(world * glm::vec4(v.position, 1.0f));
+            top = std::max(top, p.y);
+            if (p.y < h - 0.01f) continue;  // what is under the ground casts nothing
+            points.push_back(glm::vec2(p.x, p.z) + glm::vec2(d.x, d.z) * ((h - p.y) / d.y));
+        }
+        if (top < h + kFlat) return;
+        outlineOf(points, outline);
+        const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        for (glm::vec2 q : outline) out.vertices.push_back({{q.x, h + kShadowLift, q.y}, {0, 1, 0}, {0, 0}});
+        for (std::uint32_t k = 1; k + 1 < outline.size(); ++k)
+            for (std::uint32_t i : {0u, k + 1, k}) out.indices.push_back(base + i);
     });
     return out;
 }
@@ -440,20 +481,22 @@ bool SceneRenderer::draw(glm::ivec2 size) {
     SkyLook defaults;
     const SkyLook* look = &defaults;
     const DirectionalLight* sun = nullptr;
-    std::size_t shadowRoots = 0;
     engine_.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         if (auto* s = o.getComponent<SkyLook>(); s && s->isLive() && look == &defaults) look = s;
         if (auto* l = o.getComponent<DirectionalLight>(); l && l->isLive() && !sun) sun = l;
-        if (auto* r = o.getComponent<StaticShadows>(); r && r->isLive()) ++shadowRoots;
     });
     const glm::vec3 toSun = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.35f, 0.8f, -0.45f));
     const glm::vec3 sunColor = sun ? sun->color * sun->intensity : glm::vec3(0.95f, 0.9f, 0.8f);
-    if (shadows_ == ShadowMode::Baked && (!baked_ || bakedSun_ != toSun || bakedRoots_ != shadowRoots)) {
+    if (shadows_ == ShadowMode::Baked && (!baked_ || bakedSun_ != toSun || castersChanged())) {
         if (baked_) forget(baked_->serial());
         baked_ = std::make_shared<const Mesh>(bakeShadows(engine_, -toSun));
         bakedSun_ = toSun;
-        bakedRoots_ = shadowRoots;
+        bakedCasters_ = shadowCastersKey(engine_);
+        casters_.clear();
+        forEachShadowCaster(engine_, [this](MeshRenderer& r, float) {
+            casters_.push_back({Handle<MeshRenderer>(r), r.object().transform().poseRevision()});
+        });
     }
 
     for (auto& [k, b] : batches_) {

@@ -3,6 +3,7 @@
 // batched by mesh and texture, culled against the view, lit by one sun and ambient light, fogged
 // per pixel, then the scenery's baked shadows, then the sky behind everything, then translucent
 // things and ground blobs.
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     // `StaticShadows`, the outline of its vertices above the plane slid along the sun's
     // direction onto it. Public for tests.
     static Mesh bakeShadows(const Engine& engine, glm::vec3 sunDirection);
+    // A digest of what the bake reads (each caster's mesh, ground plane and world pose): when it
+    // moves on, the shadows are baked again.
+    static std::uint64_t shadowCastersKey(const Engine& engine);
 
     // The mesh to draw for one whose bounds span `pixels` (radius) on screen: a coarser one of
     // its own for the shared sphere and cylinder when they are small there.
@@ -89,6 +93,9 @@ private:
         Batch* batch;
     };
 
+    // Each opaque, shadow-casting mesh under a live `StaticShadows`, with that root's ground height.
+    static void forEachShadowCaster(const Engine& engine, const std::function<void(MeshRenderer&, float)>& fn);
+    bool castersChanged();
     GpuMesh& gpu(const std::shared_ptr<const Mesh>& mesh);
     void add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
              glm::vec4 color, float reach, bool aroundEye = false);
@@ -114,7 +121,13 @@ private:
     // a scene change (prune) lets them go.
     std::shared_ptr<const Mesh> baked_;
     glm::vec3 bakedSun_{0.0f};
-    std::size_t bakedRoots_ = 0;
+    std::uint64_t bakedCasters_ = 0;
+    struct Caster {
+        Handle<MeshRenderer> renderer;
+        std::uint64_t pose;
+    };
+    std::vector<Caster> casters_;  // what the bake read, and each one's pose then
+    int castersLook_ = 0;
 };
 
 }  // namespace cb
