@@ -23,8 +23,10 @@ GlyphAtlas::GlyphAtlas() {
     glBindTexture(GL_TEXTURE_2D, texture_);
     std::vector<std::uint8_t> clear(static_cast<std::size_t>(size_) * size_ * 4, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Glyphs are rendered at the size they are drawn and placed on whole pixels, so each pixel
+    // falls on one texel's centre: one texel is what four would blend to, at a quarter of the cost.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (TTF_Init() != 0) {
