@@ -235,7 +235,6 @@ SceneRenderer::GpuMesh& SceneRenderer::gpu(const std::shared_ptr<const Mesh>& me
     if (g.vao) return g;
     g.source = mesh;
     g.count = static_cast<GLsizei>(mesh->indices.size());
-    g.closed = mesh->closed();
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
@@ -330,7 +329,11 @@ void SceneRenderer::drawBatches(std::size_t begin, std::size_t end, std::size_t&
         // of its pixels; open sheets (water, panes) stay visible from both sides, and so does a
         // shape the camera is inside.
         if (translucent) {
-            if (g.closed && !order_[k].batch->aroundEye) glEnable(GL_CULL_FACE);
+            if (!g.closed) {  // worked out on the mesh's first see-through draw only
+                const auto source = g.source.lock();
+                g.closed = source && source->closed();
+            }
+            if (*g.closed && !order_[k].batch->aroundEye) glEnable(GL_CULL_FACE);
             else glDisable(GL_CULL_FACE);
         }
         glBindVertexArray(g.vao);

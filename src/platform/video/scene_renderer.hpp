@@ -5,6 +5,7 @@
 // things and ground blobs.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -63,7 +64,7 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
-        bool closed = false;  // no open edge: its back faces never show through its front
+        std::optional<bool> closed;  // no open edge: its back faces never show through its front
         std::weak_ptr<const Mesh> source;
     };
     struct Instance {
