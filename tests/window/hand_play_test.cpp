@@ -30,6 +30,7 @@
 namespace handplay {
 
 using windowtest::g_window;
+using windowtest::mouseButton;
 
 class HandPlayTest : public ::testing::Test {
 public:
@@ -93,14 +94,7 @@ protected:
     }
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void click(glm::vec2 at) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = static_cast<int>(at.x);
-            e.button.y = static_cast<int>(at.y);
-            push(e);
-        }
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) push(mouseButton(type, at));
     }
     void key(SDL_Keycode k, bool down) {
         SDL_Event e{};
@@ -219,20 +213,12 @@ TEST_F(HandPlayTest, KeysHoldTheJeepsPedalsAndEscPausesTheLevel) {
 TEST_F(HandPlayTest, HeldKeysShowThePedalsPressedAsAFingerDoes) {
     startLevel(1);
     auto looksPressed = [&](const char* control) { return named(control).transform().localScale().x < 0.95f; };
-    auto mouse = [&](Uint32 type, glm::vec2 p) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(p.x);
-        e.button.y = static_cast<int>(p.y);
-        push(e);
-    };
     const glm::vec2 brake = middle(named("Brake Button"));
-    mouse(SDL_MOUSEBUTTONDOWN, brake);
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, brake));
     frames(10);
     EXPECT_TRUE(pressing("Brake Button")) << "idle keys leave a finger's hold alone";
     EXPECT_TRUE(looksPressed("Brake Button")) << "the look a finger's press gives";
-    mouse(SDL_MOUSEBUTTONUP, brake);
+    push(mouseButton(SDL_MOUSEBUTTONUP, brake));
     frames(2);
     EXPECT_FALSE(looksPressed("Brake Button"));
 

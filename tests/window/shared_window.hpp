@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <SDL.h>
+#include <glm/vec2.hpp>
+
 #include "platform/video/window.hpp"
 
 namespace windowtest {
@@ -20,6 +23,16 @@ inline void openSharedWindow() {
     s.vsync = false;
     s.title = "Cellblock Run test";
     g_window = cb::Window::open(s, g_whyNot).release();
+}
+
+// A left mouse button going down or up at a point in window coordinates.
+inline SDL_Event mouseButton(Uint32 type, glm::vec2 at) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(at.x);
+    e.button.y = static_cast<int>(at.y);
+    return e;
 }
 
 }  // namespace windowtest

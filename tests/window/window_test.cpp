@@ -203,14 +203,7 @@ TEST_F(WindowTest, ClicksAndKeysReachTheGame) {
     frames(150);
     const auto [b0, b1] = onScreen(named("Play Button"));
     const glm::vec2 c = (b0 + b1) * 0.5f * glm::vec2(g_window->windowSize()) / glm::vec2(g_window->drawableSize());
-    auto send = [&](Uint32 type, glm::vec2 at) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(at.x);
-        e.button.y = static_cast<int>(at.y);
-        renderer->handleEvent(e);
-    };
+    auto send = [&](Uint32 type, glm::vec2 at) { renderer->handleEvent(mouseButton(type, at)); };
     // Pressed outside, released on it: no click.
     send(SDL_MOUSEBUTTONDOWN, {5.0f, 5.0f});
     send(SDL_MOUSEBUTTONUP, c);

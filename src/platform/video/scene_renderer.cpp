@@ -175,6 +175,9 @@ constexpr float kFlat = 0.3f, kShadowLift = 0.12f;
 // costs the rasteriser its vertex work and set-up, and those were most of a level's triangles.
 constexpr float kCoarsePixels = 24.0f;
 
+// Drawn in the translucent pass, blended and without writing depth; casts no baked shadow.
+bool seeThrough(glm::vec4 color) { return color.a < 0.99f; }
+
 float luminance(glm::vec3 c) { return glm::dot(c, glm::vec3(0.3f, 0.59f, 0.11f)); }
 
 }  // namespace
@@ -262,7 +265,7 @@ SceneRenderer::GpuMesh& SceneRenderer::gpu(const std::shared_ptr<const Mesh>& me
 
 void SceneRenderer::add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
                         glm::vec4 color, float reach, bool aroundEye) {
-    const BatchKey key{mesh->serial(), texture, mode, color.a < 0.99f};
+    const BatchKey key{mesh->serial(), texture, mode, seeThrough(color)};
     Batch& b = batches_[key];
     gpu(mesh);
     b.instances.push_back({model, color});
@@ -362,20 +365,23 @@ void SceneRenderer::forEachShadowCaster(const Engine& engine, const std::functio
         o.componentsInDescendants(renderers);
         for (MeshRenderer* r : renderers) {
             if (!r->isLive() || !r->castsShadow || !r->mesh) continue;
-            if (const Material* m = r->material.get(); m && m->color.a < 0.99f) continue;  // glass lets light through
+            if (const Material* m = r->material.get(); m && seeThrough(m->color)) continue;  // glass lets light through
             fn(*r, root->groundHeight);
         }
     });
 }
 
-std::uint64_t SceneRenderer::shadowCastersKey(const Engine& engine) {
+std::uint64_t SceneRenderer::shadowCastersKey(const Engine& engine, std::vector<Caster>* casters) {
     // Each caster's mesh, ground plane and pose: the transform's pose revision (which moves
     // with any ancestor's) and the renderer's own offset, mixed a word at a time.
     std::uint64_t h = 14695981039346656037ull;
     auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    if (casters) casters->clear();
     forEachShadowCaster(engine, [&](MeshRenderer& r, float ground) {
+        const std::uint64_t pose = r.object().transform().poseRevision();
+        if (casters) casters->push_back({Handle<MeshRenderer>(r), pose});
         mix(r.mesh->serial());
-        mix(r.object().transform().poseRevision());
+        mix(pose);
         std::uint32_t bits;
         std::memcpy(&bits, &ground, sizeof bits);
         mix(bits);
@@ -495,11 +501,7 @@ bool SceneRenderer::draw(glm::ivec2 size) {
         if (baked_) forget(baked_->serial());
         baked_ = std::make_shared<const Mesh>(bakeShadows(engine_, -toSun));
         bakedSun_ = toSun;
-        bakedCasters_ = shadowCastersKey(engine_);
-        casters_.clear();
-        forEachShadowCaster(engine_, [this](MeshRenderer& r, float) {
-            casters_.push_back({Handle<MeshRenderer>(r), r.object().transform().poseRevision()});
-        });
+        bakedCasters_ = shadowCastersKey(engine_, &casters_);
     }
 
     for (auto& [k, b] : batches_) {
@@ -524,10 +526,11 @@ bool SceneRenderer::draw(glm::ivec2 size) {
             const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
             const GLuint t = tex ? textures_.get(tex, true) : textures_.white();
             const float reach = glm::length(world.extents());
+            const glm::vec4 color = mat ? mat->color : glm::vec4(1.0f);
             // A metre's margin for the near plane, which cuts the faces just in front of the eye.
-            const bool aroundEye = glm::all(glm::lessThan(glm::abs(eye - world.center()), world.extents() + 1.0f));
-            add(coarse(r->mesh, reach * pixelsPerMetre / glm::distance(world.center(), eye)), t, tex ? 1 : 0, model,
-                mat ? mat->color : glm::vec4(1.0f), reach, aroundEye);
+            const bool aroundEye = seeThrough(color) && glm::all(glm::lessThan(glm::abs(eye - world.center()), world.extents() + 1.0f));
+            add(coarse(r->mesh, reach * pixelsPerMetre / glm::distance(world.center(), eye)), t, tex ? 1 : 0, model, color,
+                reach, aroundEye);
         }
     });
     if (shadows_ != ShadowMode::Off) collectBlobs();

@@ -49,9 +49,6 @@ public:
     // `StaticShadows`, the outline of its vertices above the plane slid along the sun's
     // direction onto it. Public for tests.
     static Mesh bakeShadows(const Engine& engine, glm::vec3 sunDirection);
-    // A digest of what the bake reads (each caster's mesh, ground plane and world pose): when it
-    // moves on, the shadows are baked again.
-    static std::uint64_t shadowCastersKey(const Engine& engine);
 
     // The mesh to draw for one whose bounds span `pixels` (radius) on screen: a coarser one of
     // its own for the shared sphere and cylinder when they are small there.
@@ -96,6 +93,13 @@ private:
 
     // Each opaque, shadow-casting mesh under a live `StaticShadows`, with that root's ground height.
     static void forEachShadowCaster(const Engine& engine, const std::function<void(MeshRenderer&, float)>& fn);
+    struct Caster {
+        Handle<MeshRenderer> renderer;
+        std::uint64_t pose;
+    };
+    // A digest of what the bake reads (each caster's mesh, ground plane and world pose): when it
+    // moves on, the shadows are baked again. `casters`, when given, gets each caster and its pose.
+    static std::uint64_t shadowCastersKey(const Engine& engine, std::vector<Caster>* casters = nullptr);
     bool castersChanged();
     GpuMesh& gpu(const std::shared_ptr<const Mesh>& mesh);
     void add(const std::shared_ptr<const Mesh>& mesh, GLuint texture, int mode, const glm::mat4& model,
@@ -113,8 +117,7 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<BatchKey, Batch, KeyHash> batches_;
     std::vector<Instance> upload_;
-    std::vector<Drawn> order_;
-    std::shared_ptr<const Mesh> coarseSphere_, coarseCylinder_;  // opaque batches, small things first, then the translucent ones
+    std::vector<Drawn> order_;  // opaque batches, small things first, then the translucent ones
     glm::vec4 planes_[6];
     SceneStats stats_;
     ShadowMode shadows_ = ShadowMode::Baked;
@@ -123,10 +126,6 @@ private:
     std::shared_ptr<const Mesh> baked_;
     glm::vec3 bakedSun_{0.0f};
     std::uint64_t bakedCasters_ = 0;
-    struct Caster {
-        Handle<MeshRenderer> renderer;
-        std::uint64_t pose;
-    };
     std::vector<Caster> casters_;  // what the bake read, and each one's pose then
     int castersLook_ = 0;
 };
