@@ -291,7 +291,11 @@ void GameManager_KW3::onFrame() {
 
 // ---- Buttons ----
 
+// Won or failed: from here on only the result panel's own buttons act.
+bool GameManager_KW3::levelEnded() const { return successPannel->activeSelf() || failPannel->activeSelf(); }
+
 void GameManager_KW3::gameRestart() {
+    if (levelEnded()) return;
     for (const Handle<SceneObject>* v : {&jeep, &truck, &submarinChild}) {
         if ((*v)->activeSelf()) {
             // Only the vehicle's own flag counts: the submarine's body may sit under a hidden hull.
@@ -303,6 +307,8 @@ void GameManager_KW3::gameRestart() {
 }
 
 void GameManager_KW3::Pause() {
+    // Paused after the end, a resume would run the countdown on to a second result.
+    if (levelEnded()) return;
     report("GP_Pause");
     click();
     show(pausePannel, true);
@@ -329,7 +335,10 @@ void GameManager_KW3::Home() {
 }
 
 void GameManager_KW3::Success() {
+    if (levelEnded()) return;  // a failed level stays failed
     report("GP_Success");
+    // The goal gauges fill at time scale 0 too, so a win can come while paused.
+    show(pausePannel, false);
     show(successPannel, true);
     Prefs& prefs = engine().prefs();
     log::info("LevelLock " + std::to_string(prefs.getInt(progress::kLevelLock)));
@@ -345,6 +354,7 @@ void GameManager_KW3::TimeOver(float time) {
 void GameManager_KW3::OnFailAfter(float time) { callLater("Fail", time); }
 
 void GameManager_KW3::Fail() {
+    if (levelEnded()) return;  // a won level stays won, and a level fails once
     report("GP_Fail");
     show(failPannel, true);
 }

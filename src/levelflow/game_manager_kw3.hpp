@@ -81,6 +81,7 @@ class GameManager_KW3 : public Component {
 
 private:
     void report(const char* name) const;
+    bool levelEnded() const;
     void click();
     void applyModeTextures(const std::vector<Handle<Texture>>& textures);
     void setUpLevel();

@@ -10,6 +10,7 @@
 #include "scenes/level_table.hpp"
 #include "scenes/models/course_models.hpp"
 #include "scenes/models/model_kit.hpp"
+#include "vehicles/fall_recovery.hpp"
 
 namespace cb::scenes {
 
@@ -90,6 +91,27 @@ void cellWing(Scene& s, SceneObject& world, const CellWing& w) {
     models::box(o, wood, {21.0f, 0.22f, -38.5f}, {0.6f, 0.45f, 2.2f});  // the bench by the yard gate
 }
 
+// Along every edge of the land a car can reach: walls at the outer edges and a lower one on the
+// quay, each standing wholly on the ground inside the edge.
+void mapEdges(Scene& s, SceneObject& world) {
+    const MapBounds& m = kMap;
+    SceneObject& edges = s.createObject("Map Edges", &world);
+    const float t = m.barrier, width = m.east - m.west, depth = m.quay - m.south;
+    const float midX = (m.west + m.east) * 0.5f, midZ = (m.south + m.quay) * 0.5f;
+    struct Edge {
+        const char* name;
+        glm::vec3 centre, size;
+    };
+    const float h = m.edgeHeight, q = m.quayHeight;
+    const std::array<Edge, 4> walls = {{
+        {"Map Edge West", {m.west + t * 0.5f, h * 0.5f, midZ}, {t, h, depth}},
+        {"Map Edge East", {m.east - t * 0.5f, h * 0.5f, midZ}, {t, h, depth}},
+        {"Map Edge South", {midX, h * 0.5f, m.south + t * 0.5f}, {width - 2.0f * t, h, t}},
+        {"Quay Barrier", {midX, q * 0.5f, m.quay - t * 0.5f}, {width - 2.0f * t, q, t}},
+    }};
+    for (const Edge& e : walls) models::mapEdgeModel(s, solid(s, edges, e.name, e.centre, e.size), e.size);
+}
+
 struct Patrol {
     const char* name;
     std::vector<glm::vec3> path;
@@ -98,7 +120,7 @@ struct Patrol {
 
 }  // namespace
 
-void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3&) {
+void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3& manager) {
     // The compound the dressing draws: walls from x -45 to 45 and z -35 to 45, the gate 12 wide
     // in the north wall, cell blocks either side of the yard. Solid, so the only way out is the gate
     // (the south wall's yard gate leads into the cell wing only).
@@ -180,6 +202,22 @@ void buildLevelCourses(Scene& s, SceneObject& world, game::GameManager_KW3&) {
         models::box(car, paint, {0, 0, 0}, {2.0f, 1.2f, 4.5f});
         models::box(car, paint, {0, 0.9f, -0.4f}, {1.8f, 0.7f, 2.2f});
         models::box(car, lamp, {0, 1.35f, -0.4f}, {0.8f, 0.2f, 0.3f});
+    }
+
+    mapEdges(s, world);
+    // Whatever still leaves the world comes back: the jeep and the truck to the start of the level
+    // being played (when it is theirs), every other body to where it was made.
+    auto startsOf = [](const SceneObject& car, LevelVehicle kind) {
+        std::vector<glm::vec3> out;
+        for (int n = 1; n <= 10; ++n) out.push_back(level(n).vehicle == kind ? level(n).start : car.transform().position());
+        return out;
+    };
+    for (auto& o : s.objects()) {
+        if (o->markedForDestroy() || !o->getComponent<RigidBody>()) continue;
+        auto& back = o->addComponent<game::FallRecovery>();
+        back.floorHeight = kMap.lost;
+        if (o.get() == manager.jeep.get()) back.levelStarts = startsOf(*o, LevelVehicle::Jeep);
+        if (o.get() == manager.truck.get()) back.levelStarts = startsOf(*o, LevelVehicle::Truck);
     }
 }
 

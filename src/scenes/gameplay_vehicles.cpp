@@ -26,10 +26,9 @@ namespace cb::scenes {
 
 namespace {
 
-// Land from the truck depot to the quay; the harbour floor lies lower beyond it, where the
+// Land from the truck depot to the quay (kMap); the harbour floor lies lower beyond it, where the
 // submarine runs.
-constexpr float kQuayZ = 150.0f;
-constexpr float kSeaFloorY = -6.0f;
+constexpr float kHarbourLength = 300.0f;
 
 SceneObject& staticBox(Scene& s, const char* name, SceneObject& world, glm::vec3 centre, glm::vec3 size) {
     SceneObject& o = s.createObject(name, &world);
@@ -76,8 +75,11 @@ void wheels(Scene& s, CarController& c, const std::string& prefix) {
 GameplayVehicles buildGameplayVehicles(Scene& s, SceneObject& world, SceneObject& mainCamera) {
     GameplayVehicles out;
     // Big enough for every level's roads, targets and the harbour.
-    staticBox(s, "Ground", world, {0.0f, -0.5f, (kQuayZ - 350.0f) / 2.0f}, {800.0f, 1.0f, kQuayZ + 350.0f});
-    staticBox(s, "Harbour Sea Floor", world, {0.0f, kSeaFloorY - 0.5f, kQuayZ + 150.0f}, {800.0f, 1.0f, 300.0f});
+    const MapBounds& m = kMap;
+    const float width = m.east - m.west, middle = (m.west + m.east) * 0.5f;
+    staticBox(s, "Ground", world, {middle, -0.5f, (m.quay + m.south) / 2.0f}, {width, 1.0f, m.quay - m.south});
+    staticBox(s, "Harbour Sea Floor", world, {middle, m.seaFloor - 0.5f, m.quay + kHarbourLength / 2.0f},
+              {width, 1.0f, kHarbourLength});
 
     const VehicleDef jeepTuning = carPresets::jeep();
     out.jeep = &body(s, "Jeep", world, level(1).start, true, jeepTuning.chassisSize, jeepTuning.mass);

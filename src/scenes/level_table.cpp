@@ -107,6 +107,8 @@ const std::array<RoadStrip, 7> kRoads = {{
     {{180, 0, 49.25f}, {9, 0, 101.5f}},         // z -1.5 (behind the back wall) to 100
 }};
 
+const MapBounds kMap{-400.0f, 400.0f, -350.0f, 150.0f, -6.0f, 1.0f, 3.0f, 2.0f, -20.0f};
+
 const LevelFacts& level(int n) {
     if (n < 1 || n > 10) throw std::out_of_range("no level " + std::to_string(n));
     return kLevels[static_cast<std::size_t>(n - 1)];

@@ -89,6 +89,19 @@ struct RoadStrip {
 };
 extern const std::array<RoadStrip, 7> kRoads;
 
+// The land: the ground from `west` to `east` (x) and `south` to the quay's edge (z), the harbour
+// floor beyond the quay, and the height below which a body has left the world. A barrier stands
+// along each of the four edges, `barrier` thick inside them, so a car stays on the map.
+struct MapBounds {
+    float west, east, south, quay;
+    float seaFloor;     // the harbour floor's top
+    float barrier;      // thickness
+    float edgeHeight;   // of the barriers at the land's outer edges
+    float quayHeight;   // of the one along the quay
+    float lost;         // below every floor
+};
+extern const MapBounds kMap;
+
 // The countdown's limits, indexed by level % 10 (entry 0 is level 10).
 std::vector<std::int32_t> timeLimitsByLevel();
 

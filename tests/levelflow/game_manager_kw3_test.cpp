@@ -1,17 +1,21 @@
 // The gameplay manager on the real "GamePlay" scene: what each level sets up on the first frame,
 // what the start button hands over, the mode textures and the held failure.
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/hand_controls.hpp"
 #include "levelflow/game_manager_kw3.hpp"
 #include "levelflow/missions.hpp"
 #include "levelflow/progress_keys.hpp"
 #include "platform/anim/animation_controller.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
+#include "platform/video/input_devices.hpp"
 #include "scenes/scene_list.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -204,6 +208,88 @@ TEST_F(GameManager, APauseHoldsTheFailureThatTimeOverScheduled) {
     EXPECT_EQ(analytics->events(), (std::vector<std::string>{"GP_TimesUP1", "GP_Pause1", "GP_Resume1", "GP_Fail1"}));
     EXPECT_EQ(engine.timeScale(), 1.0);
     EXPECT_EQ(errorLines(), 0u);
+}
+
+// Won or failed, only the result panel's own buttons act: the pause button, Esc, P, a pad's Start
+// and a lost focus do not pause (a resume would run the countdown on to a second result), Reset
+// does not move the car, and the other result never comes.
+TEST_F(GameManager, AfterAWinOrAFailureOnlyTheResultPanelsButtonsAct) {
+    struct Case {
+        const char* name;
+        bool won;
+        double timeScale;  // what the result leaves
+    };
+    for (const Case& c : {Case{"won", true, 0.0}, Case{"failed", false, 1.0}}) {
+        SCOPED_TRACE(c.name);
+        engine.prefs().setInt(cb::progress::kLevelLock, 1);
+        load(1, 1);
+        frames(1);
+        gm->playButton();
+        seconds(0.5);
+        if (c.won) {
+            gm->Success();
+        } else {
+            gm->TimeOver(5.0f);
+            seconds(5.1);
+        }
+        ASSERT_TRUE((c.won ? gm->successPannel : gm->failPannel)->activeSelf());
+        analytics->clearEvents();
+        // On its side, for Reset to right it.
+        cb::RigidBody& chassis = *gm->jeep->getComponent<cb::RigidBody>();
+        chassis.teleport(chassis.position() + glm::vec3(0, 0.5f, 0), cb::quatFromEuler({0.0f, 0.0f, 90.0f}));
+
+        cb::app::HandControls hand;
+        auto keys = [&](auto press) {
+            cb::Controls controls;
+            press(controls);
+            hand.apply(engine, controls);
+            frames(2);
+        };
+        keys([](cb::Controls& k) { k.back = 1; });       // Esc, a pad's B
+        keys([](cb::Controls& k) { k.pause = 1; });      // P, a pad's Start
+        keys([](cb::Controls& k) { k.focusLost = 1; });  // the window left
+        for (const char* button : {"Pause Button", "Reset Vehicle Button"}) {
+            engine.queuePointer(cb::Engine::PointerKind::Click, named(button));  // a finger
+            frames(2);
+        }
+        EXPECT_FALSE(gm->pausePannel->activeSelf());
+        EXPECT_EQ(engine.timeScale(), c.timeScale);
+        EXPECT_GT(std::abs(gm->jeep->transform().eulerAngles().z), 45.0f) << "Reset stood the car up";
+
+        // The other result, by the road that would bring it: refused.
+        engine.setTimeScale(1.0);
+        if (c.won) {
+            gm->TimeOver(5.0f);
+            seconds(5.1);
+        } else {
+            gm->Success();
+        }
+        EXPECT_EQ(gm->successPannel->activeSelf(), c.won);
+        EXPECT_EQ(gm->failPannel->activeSelf(), !c.won);
+        EXPECT_EQ(engine.prefs().getInt(cb::progress::kLevelLock), c.won ? 2 : 1);
+        EXPECT_EQ(analytics->events(), c.won ? std::vector<std::string>{"GP_TimesUP1"} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(errorLines(), 0u);
+}
+
+// The goal gauges fill at time scale 0, so a win can come while paused: the success panel then
+// stands alone, and Esc or P no longer resume.
+TEST_F(GameManager, AWinWhilePausedLeavesOnlyTheSuccessPanel) {
+    load(1, 1);
+    frames(1);
+    gm->playButton();
+    gm->Pause();
+    gm->Success();
+    EXPECT_FALSE(gm->pausePannel->activeSelf());
+    EXPECT_TRUE(gm->successPannel->activeSelf());
+    cb::app::HandControls hand;
+    cb::Controls controls;
+    controls.back = 1;
+    controls.pause = 1;
+    hand.apply(engine, controls);
+    frames(2);
+    EXPECT_EQ(engine.timeScale(), 0.0);
+    EXPECT_FALSE(gm->pausePannel->activeSelf());
 }
 
 }  // namespace

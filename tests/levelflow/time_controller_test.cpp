@@ -49,6 +49,8 @@ struct Countdown : cbtest::EngineFixture {
             failPanel = &s.createObject("Fail Panel");
             failPanel->setActive(false);
             manager->failPannel = failPanel;
+            manager->successPannel = &s.createObject("Success Panel");  // Fail looks at both results
+            manager->successPannel->setActive(false);
             manager->currentLevel = level;
             manager->Levels = level;
             GameManager_KW3::instance = manager;

@@ -45,4 +45,13 @@ void hideoutModel(Scene& s, SceneObject& at, const Hideout& h) {
         box(at, wall, {x, y, (h.yardSouth + h.yardNorth) * 0.5f}, {t, 2.2f, h.yardNorth - h.yardSouth});
 }
 
+void mapEdgeModel(Scene& s, SceneObject& wall, glm::vec3 size) {
+    Material& concrete = paint(s, "Map Edge Concrete", {0.66f, 0.64f, 0.6f, 1.0f});
+    Material& red = paint(s, "Map Edge Band", {0.85f, 0.15f, 0.12f, 1.0f});
+    const float band = 0.4f;
+    box(wall, concrete, {0, -band * 0.5f, 0}, size - glm::vec3(0, band, 0));
+    // A little proud of both faces, so it reads from the road at any distance.
+    box(wall, red, {0, (size.y - band) * 0.5f, 0}, size + glm::vec3(0.04f, band - size.y, 0.04f));
+}
+
 }  // namespace cb::scenes::models

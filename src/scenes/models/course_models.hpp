@@ -1,5 +1,5 @@
 #pragma once
-// The looks of the courses' solid pieces: the ramps and the gang's hideout. Meshes only; the
+// The looks of the courses' solid pieces: the ramps, the gang's hideout and the map's edges. Meshes only; the
 // course builder gives them their colliders.
 #include "platform/core/scene.hpp"
 #include "scenes/level_table.hpp"
@@ -13,5 +13,9 @@ void rampModel(Scene& s, SceneObject& slab, float length, float width, float thi
 // On `at`, in world places: the house with its door, windows and pitched roof, the yard's walls
 // either side of the gate's opening, and a lamp over the door.
 void hideoutModel(Scene& s, SceneObject& at, const Hideout& h);
+
+// On a map edge's barrier object (centred, `size` its collider's): a concrete wall with a red band
+// along its top, so a car that stops there shows why.
+void mapEdgeModel(Scene& s, SceneObject& wall, glm::vec3 size);
 
 }  // namespace cb::scenes::models
