@@ -1,6 +1,7 @@
 #pragma once
 // Heap allocations made by this process so far: every benchmark links alloc_counter.cpp, which
-// counts through a replacement of the global allocator and through Bullet's allocation hook.
+// counts every form of the global operator new and, by symbol interposition, the C allocator's
+// malloc, calloc, realloc and aligned forms (Bullet's and every library's included).
 namespace cbbench {
 long long allocationCount();
 }

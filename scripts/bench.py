@@ -302,11 +302,17 @@ def main():
         goal="= 0", ratio_goal=False)
     add(rows, "Frame, 1,000 mixed components (hooks, calls, routines): time", "µs", field(mixed, "real_time"))
 
-    log("GamePlay frame against its physics step")
-    gp = one_case(gbench("gameplay_bench", "BM_GamePlayFrameAgainstPhysicsStep/1/", n, one))
-    add(rows, "GamePlay frame, level 1, over its physics step", "µs", field(gp, "frame_us"),
-        ratio=field(gp, "ratio"), goal="<= 1.10")
-    add(rows, "GamePlay frame, level 1: allocations after its first second", "/frame", field(gp, "allocs_per_frame"))
+    log("every level driven by the bot: frame against its physics step")
+    gp = gbench("gameplay_bench", "BM_GamePlayDrivenFrameAgainstPhysicsStep", n, one)
+    levels = sorted(gp.items(), key=lambda kv: int(kv[0].split("level:")[1].split("/")[0]))
+    for name, runs in levels:
+        level = name.split("level:")[1].split("/")[0]
+        add(rows, f"GamePlay frame, level {level} driven, over its physics step", "µs", field(runs, "frame_us"),
+            ratio=field(runs, "ratio"), goal="<= 1.10")
+    # Each run's worst level, so one level allocating shows.
+    worst = [max(field(runs, "allocs_per_frame")[k] for _, runs in levels) for k in range(n)]
+    add(rows, "GamePlay, every level driven: allocations after the first second (the worst level)", "/frame", worst,
+        goal="= 0", ratio_goal=False)
 
     log("car among 50 boxes and 20 triggers")
     car = one_case(gbench("car_world_bench", "BM_CarWorldAgainstRawBullet", n, one))

@@ -411,7 +411,7 @@ class Bot {
 public:
     Bot(Engine& e, std::optional<int> only, double dt, std::ostream& out, const Session& session, int cycles)
         : engine_(e), world_(e), only_(only), dt_(dt), out_(out), cycles_(cycles), replay_(session.replay),
-          frameTimes_(session.frameTimes) {
+          frameTimes_(session.frameTimes), probe_(session.probe) {
         world_.writer = session.record;
         world_.replaying = replay_ != nullptr;
     }
@@ -434,11 +434,13 @@ public:
             if (world_.writer) world_.writer->dt(frames_, dt_);
             act();
             if (replay_ && !feed()) break;
+            if (probe_) probe_->frameBegins();
             const auto began = FrameTimeLog::Clock::now();
             engine_.frame(dt_);
             FileRequest::settleAll();
             // Only reported, never acted on: the run stays free of the wall clock.
             const double seconds = std::chrono::duration<double>(FrameTimeLog::Clock::now() - began).count();
+            if (probe_) probe_->frameEnded();
             if (frameTimes_) frameTimes_->add(seconds * 1000.0);
             cycleSeconds_ += seconds;
             ++cycleFrames_;
@@ -631,6 +633,7 @@ private:
     std::optional<Pilot> pilot_;
     const Replay* replay_ = nullptr;
     FrameTimeLog* frameTimes_ = nullptr;
+    FrameProbe* probe_ = nullptr;
     std::size_t next_ = 0;
 };
 

@@ -38,12 +38,23 @@ class ReplayWriter;
 struct Replay;
 class FrameTimeLog;
 
+// Told as each frame the bot runs begins and ends, the bot's own turn left out: what a benchmark
+// times and counts.
+struct FrameProbe {
+    virtual void frameBegins() = 0;
+    virtual void frameEnded() = 0;
+
+protected:
+    ~FrameProbe() = default;
+};
+
 // Where the run's inputs go and come from: recorded as they are given, or given by a replay
 // (the bot then only watches the run, for its rows and hash).
 struct Session {
     ReplayWriter* record = nullptr;
     const Replay* replay = nullptr;
     FrameTimeLog* frameTimes = nullptr;  // each frame's wall time, the bot's own turn left out
+    FrameProbe* probe = nullptr;
 };
 
 // Plays `onlyLevel` (started in "GamePlay" as --level does), or every level from the start-up

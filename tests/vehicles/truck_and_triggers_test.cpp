@@ -214,6 +214,42 @@ TEST(CheckpointEvent, AHandlerMayUnsubscribeItselfAndSubscribeAnotherWhileRaised
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "other", "other", "second"}));
 }
 
+// A controller passing on to the next checkpoint: while the first is raised, its handler leaves
+// it and joins the second, then still reads what it holds. Raising copies no handler (a copy of
+// the list would copy each one, and mid-level that allocates).
+TEST(CheckpointEvent, AHandlerMovesToTheNextWhileRaisedAndNoHandlerIsCopied) {
+    cb::game::CheckpointEvent first, second;
+    struct Counted {
+        int* copies;
+        std::vector<std::string>* calls;
+        std::string name;
+        std::function<void(const Counted&)> body;
+        Counted(int* c, std::vector<std::string>* l, std::string n, std::function<void(const Counted&)> b)
+            : copies(c), calls(l), name(std::move(n)), body(std::move(b)) {}
+        Counted(const Counted& o) : copies(o.copies), calls(o.calls), name(o.name), body(o.body) { ++*copies; }
+        Counted(Counted&&) noexcept = default;
+        void operator()() const { body(*this); }
+    };
+    int copies = 0;
+    std::vector<std::string> calls;
+    std::uint64_t token = 0;
+    token = first.add(Counted(&copies, &calls, "mover", [&](const Counted& self) {
+        first.remove(token);
+        token = second.add([&calls] { calls.push_back("mover on the second"); });
+        calls.push_back(self.name);  // its own state outlives its removal until the raise is over
+    }));
+    first.add(Counted(&copies, &calls, "stayer", [](const Counted& self) { self.calls->push_back(self.name); }));
+    copies = 0;
+    first.raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"mover", "stayer"}));
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(second.size(), 1u);
+    first.raise();
+    second.raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"mover", "stayer", "stayer", "mover on the second"}));
+    EXPECT_EQ(copies, 0) << "a raise copied its handlers";
+}
+
 struct LookAt : cbtest::EngineFixture {
     cb::game::LookAtTargetController* look = nullptr;
     cb::SceneObject* target = nullptr;

@@ -84,7 +84,8 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r) {
 void PhysicsWorld::Impl::detachCollider(ColliderRec& r) {
     if (r.object) {
         world->removeCollisionObject(r.object.get());
-        r.object.reset();
+        if (r.isRigid) r.keptStatic.reset(static_cast<btRigidBody*>(r.object.release()));
+        else r.keptTrigger = std::move(r.object);
     }
     if (r.owner && r.childIndex >= 0 && !r.owner->removed) r.owner->needsShape = true;
     if (r.owner) std::erase(r.owner->parts, &r);  // the record may be freed before the rebuild
@@ -113,12 +114,18 @@ void PhysicsWorld::Impl::attachCollider(ColliderRec& r, BodyRec* owner) {
     }
     const btTransform pose = toBt(colliderPosition(c), c.object().transform().rotation());
     if (r.trigger) {
-        auto o = std::make_unique<btCollisionObject>();
+        if (r.keptTrigger) {
+            r.object = std::move(r.keptTrigger);
+            r.object->~btCollisionObject();
+            new (r.object.get()) btCollisionObject();
+        } else {
+            r.object = std::make_unique<btCollisionObject>();
+        }
+        btCollisionObject* o = r.object.get();
         o->setCollisionShape(r.shape);
         o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
         o->setActivationState(DISABLE_DEACTIVATION);
         o->setWorldTransform(pose);
-        r.object = std::move(o);
         r.isRigid = false;
         const int group = owner ? kBodyTrigger : kFreeTrigger;
         world->addCollisionObject(r.object.get(), group, maskOf(group));
@@ -126,9 +133,14 @@ void PhysicsWorld::Impl::attachCollider(ColliderRec& r, BodyRec* owner) {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, r.shape);
         info.m_friction = c.friction;
         info.m_restitution = c.restitution;
-        auto b = std::make_unique<btRigidBody>(info);
-        b->setWorldTransform(pose);
-        r.object = std::move(b);
+        if (r.keptStatic) {
+            btRigidBody* kept = r.keptStatic.release();
+            kept->~btRigidBody();
+            r.object.reset(new (kept) btRigidBody(info));
+        } else {
+            r.object = std::make_unique<btRigidBody>(info);
+        }
+        r.object->setWorldTransform(pose);
         r.isRigid = true;
         world->addRigidBody(static_cast<btRigidBody*>(r.object.get()), kStatic, maskOf(kStatic));
     }

@@ -140,7 +140,12 @@ void PhysicsWorld::Impl::ensureWorld() {
     world->setGravity(toBt(settings.gravity));
     spareColliders.reserve(kSpareColliders * 4);
     spareBodies.reserve(kSpareBodies * 4);
-    for (int k = 0; k < kSpareColliders; ++k) spareColliders.push_back(std::make_unique<ColliderRec>());
+    for (int k = 0; k < kSpareColliders; ++k) {
+        // Triggers are what comes and goes mid-level (checkpoints, story zones).
+        auto rec = std::make_unique<ColliderRec>();
+        rec->keptTrigger = std::make_unique<btCollisionObject>();
+        spareColliders.push_back(std::move(rec));
+    }
     for (int k = 0; k < kSpareBodies; ++k) {
         auto rec = std::make_unique<BodyRec>();
         rec->compound = std::make_unique<btCompoundShape>(false, kCompoundChildRoom);

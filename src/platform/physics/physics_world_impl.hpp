@@ -57,6 +57,10 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btTriangleIndexVertexArray> mesh;
         std::unique_ptr<btCollisionObject> object;  // own Bullet object: static scenery or trigger
         bool isRigid = false;                       // object is a btRigidBody
+        // Own objects out of the world, one of each kind: the next one of that kind is built afresh
+        // in its storage, so a collider hidden and shown again allocates nothing.
+        std::unique_ptr<btCollisionObject> keptTrigger;
+        std::unique_ptr<btRigidBody> keptStatic;
         int childIndex = -1;                        // in the owner's compound
         glm::vec3 lastPos{NAN};
         glm::quat lastRot{NAN, NAN, NAN, NAN};
