@@ -157,7 +157,7 @@ std::string parseKeys(std::string_view rest, Controls& c) {
         while (k < static_cast<int>(std::size(kKeyFields)) && name != kKeyFields[k].name) ++k;
         if (eq == std::string_view::npos || k == static_cast<int>(std::size(kKeyFields)))
             return "keys takes NAME=VALUE fields (wasd, arrows, stick, throttle, brakeTrigger, brake, confirm, back, "
-                   "pause, rise, dive, focused, focusLost), not \"" + std::string(w) + "\"";
+                   "pause, rise, dive, focused, focusLost), not " + quotedWord(w);
         const KeyField& f = kKeyFields[k];
         if (seen[k]) return "keys names " + std::string(name) + " twice";
         seen[k] = true;
