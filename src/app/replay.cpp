@@ -425,7 +425,8 @@ std::string readReplay(const std::filesystem::path& file, Replay& out) {
         why = "larger than " + std::to_string(kReplayMaxBytes) + " bytes (" + std::to_string(st.st_size) + "); not read";
     std::string text;
     if (why.empty()) {
-        text.resize(static_cast<std::size_t>(st.st_size));
+        // A byte more than it holds, so its end is seen without growing the text (a copy).
+        text.resize(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t got = 0;
         // One byte past the limit says the file grew past it while being read.
         for (;;) {
