@@ -492,11 +492,11 @@ ReplayWriter::ReplayWriter(std::ostream& out, std::optional<int> level, bool byH
     for (const auto& [key, value] : prefs.texts()) keep(key, "pref text " + key + " " + escaped(value) + "\n");
 }
 
-void ReplayWriter::put(std::uint64_t frame, const std::string& line) {
+void ReplayWriter::put(std::uint64_t frame, const std::string& line, bool last) {
     if (stopped_) return;
     frame_ = frame;
     // Room is kept for the end line, so a file at the limit is still whole.
-    if (written_ + line.size() + 32 > kReplayMaxBytes)
+    if (written_ + line.size() + (last ? 0 : 32) > kReplayMaxBytes)
         return stop("it reached " + std::to_string(kReplayMaxBytes) + " bytes, the most a replay holds");
     errno = 0;
     out_ << line;
@@ -549,7 +549,7 @@ void ReplayWriter::flush() {
 }
 
 void ReplayWriter::finish(std::uint64_t frames) {
-    put(frames, std::to_string(frames) + " end\n");
+    put(frames, std::to_string(frames) + " end\n", true);
     flush();
 }
 

@@ -126,7 +126,7 @@ public:
     bool failed() const { return stopped_; }
 
 private:
-    void put(std::uint64_t frame, const std::string& line);
+    void put(std::uint64_t frame, const std::string& line, bool last = false);
     void stop(const std::string& why);
     std::ostream& out_;
     std::string name_;
