@@ -414,6 +414,7 @@ public:
           frameTimes_(session.frameTimes), probe_(session.probe) {
         world_.writer = session.record;
         world_.replaying = replay_ != nullptr;
+        if (replay_) inputs_.emplace(*replay_);
     }
 
     AutoplayReport run() {
@@ -442,6 +443,7 @@ public:
             const double seconds = std::chrono::duration<double>(FrameTimeLog::Clock::now() - began).count();
             if (probe_) probe_->frameEnded();
             if (frameTimes_) frameTimes_->add(seconds * 1000.0);
+            if (world_.writer) world_.writer->flush();  // a run that dies keeps what it recorded
             cycleSeconds_ += seconds;
             ++cycleFrames_;
             ++frames_;
@@ -456,9 +458,8 @@ public:
 private:
     // This frame's inputs from the replay, through the paths the bot's own take.
     bool feed() {
-        const auto& inputs = replay_->inputs;
-        for (; next_ < inputs.size() && inputs[next_].frame == frames_; ++next_) {
-            const ReplayInput& in = inputs[next_];
+        while (const ReplayInput* next = inputs_->next(frames_)) {
+            const ReplayInput& in = *next;
             const std::string at = "frame " + std::to_string(in.frame) + ": ";
             switch (in.kind) {
             case ReplayInput::Kind::Dt: dt_ = in.value; break;
@@ -469,7 +470,7 @@ private:
             default: {
                 const bool release = in.kind == ReplayInput::Kind::Release;
                 SceneObject* o = world_.named(in.target, release);
-                if (!o) return fail(at + "no \"" + in.target + "\" on screen");
+                if (!o) return fail(at + "no " + quotedWord(in.target) + " on screen");
                 PointerEvent e;
                 e.x = in.x;
                 e.y = in.y;
@@ -634,7 +635,7 @@ private:
     const Replay* replay_ = nullptr;
     FrameTimeLog* frameTimes_ = nullptr;
     FrameProbe* probe_ = nullptr;
-    std::size_t next_ = 0;
+    std::optional<ReplayInputs> inputs_;
 };
 
 // Objects a replay's pointer lines name: the press's target is the shown one under its point
@@ -778,14 +779,16 @@ AutoplayReport replayHandRun(Engine& engine, const Replay& replay, std::ostream&
     RunWatch watch(engine, out);
     HandControls hand;
     Controls held;  // what the keys hold between the frames that changed it
-    double dt = replay.inputs.front().value;
-    std::size_t next = 0;
+    double dt = replay.firstDt;
+    ReplayInputs inputs(replay);
     std::string error;
     std::uint64_t frame = 0;
     for (; frame < replay.end && !engine.quitRequested() && error.empty(); ++frame) {
         Controls given = held;
-        for (; next < replay.inputs.size() && replay.inputs[next].frame == frame && error.empty(); ++next) {
-            const ReplayInput& in = replay.inputs[next];
+        while (error.empty()) {
+            const ReplayInput* next = inputs.next(frame);
+            if (!next) break;
+            const ReplayInput& in = *next;
             const std::string at = "frame " + std::to_string(in.frame) + ": ";
             PointerEvent e;
             e.x = in.x;
@@ -804,7 +807,7 @@ AutoplayReport replayHandRun(Engine& engine, const Replay& replay, std::ostream&
                 if (SceneObject* o = targets.pressed(in.target, {in.x, in.y}))
                     engine.queuePointer(in.kind == ReplayInput::Kind::Press ? Engine::PointerKind::Press : Engine::PointerKind::Click, *o, e);
                 else
-                    error = at + "no \"" + in.target + "\" on screen";
+                    error = at + "no " + quotedWord(in.target) + " on screen";
                 break;
             case ReplayInput::Kind::Move:
             case ReplayInput::Kind::Release:
@@ -812,7 +815,7 @@ AutoplayReport replayHandRun(Engine& engine, const Replay& replay, std::ostream&
                     if (in.kind == ReplayInput::Kind::Move) movePointer(*o, e);
                     else engine.queuePointer(Engine::PointerKind::Release, *o, e);
                 } else {
-                    error = at + "no \"" + in.target + "\" to let go of";
+                    error = at + "no " + quotedWord(in.target) + " to let go of";
                 }
                 break;
             }
@@ -844,7 +847,10 @@ std::string summaryLine(const AutoplayReport& report) {
     return line;
 }
 
+// A replay plays on a store in memory holding the file's prefs: nothing of it is kept, and no
+// player's store is touched.
 void applyReplayPrefs(Engine& engine, const Replay& replay) {
+    engine.setPrefs(Prefs::inMemory());
     for (const auto& [key, value] : replay.intPrefs) engine.prefs().setInt(key, value);
     for (const auto& [key, value] : replay.textPrefs) engine.prefs().setText(key, value);
 }
@@ -853,15 +859,11 @@ int runAutoplay(const Options& options, const char* argv0) {
     // The replay is read whole first: a damaged one stops here, before any game runs.
     Replay replay;
     if (!options.replay.empty()) {
-        std::error_code ec;
-        std::ifstream in(options.replay, std::ios::binary);
-        std::string error = std::filesystem::is_directory(options.replay, ec) ? "is a folder, not a replay"
-                            : in                                              ? parseReplay(in, replay)
-                                                                              : "cannot be read";
-        if (!error.empty()) {
+        if (const std::string error = readReplay(options.replay, replay); !error.empty()) {
             std::fprintf(stderr, "cellblock: %s: %s\n", options.replay.string().c_str(), error.c_str());
             return 2;
         }
+        if (!replay.cut.empty()) std::fprintf(stderr, "cellblock: %s: %s\n", options.replay.string().c_str(), replay.cut.c_str());
     }
     std::ofstream recordFile;
     if (!options.record.empty()) {
@@ -879,7 +881,7 @@ int runAutoplay(const Options& options, const char* argv0) {
         const bool replaying = !options.replay.empty();
         if (replaying) applyReplayPrefs(engine, replay);
         std::optional<ReplayWriter> writer;
-        if (recordFile.is_open()) writer.emplace(recordFile, options.level, false, engine.prefs());
+        if (recordFile.is_open()) writer.emplace(recordFile, options.level, false, engine.prefs(), options.record.string());
         AutoplayReport report;
         std::string line;
         if (replaying && replay.byHand) {
@@ -891,7 +893,7 @@ int runAutoplay(const Options& options, const char* argv0) {
             if (replaying) session.replay = &replay;
             session.frameTimes = frameTimes.get();
             const std::optional<int> level = replaying ? replay.level : options.level;
-            const double dt = replaying ? replay.inputs.front().value : options.dt;
+            const double dt = replaying ? replay.firstDt : options.dt;
             report = autoplay(engine, level, dt, std::cout, session, options.cycles.value_or(0));
             line = summaryLine(report);
         }
@@ -901,10 +903,7 @@ int runAutoplay(const Options& options, const char* argv0) {
         }
         std::cout << line << "\n";
         if (frameTimes && !frameTimes->finish()) return 2;
-        if (writer && !recordFile) {
-            std::fprintf(stderr, "cellblock: --record: writing %s failed\n", options.record.string().c_str());
-            return 2;
-        }
+        if (writer && writer->failed()) return 2;  // said at once, when it failed
         // A player's run replayed is a report, not a test: it played back, whatever it won.
         if (replaying && replay.byHand) return 0;
         return report.allWon() ? 0 : 1;

@@ -120,7 +120,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         if (!out.headless) return refuse("--replay runs headless: add --headless");
         if (out.autoplay || !record.empty() || out.level || cli.count("--dt") || !out.scenario.empty() ||
             !out.scene.empty() || frames >= 0)
-            return refuse("--replay goes with --headless and --data-dir only (the file says the rest)");
+            return refuse("--replay goes with --headless only (the file says the rest)");
+        // The file holds the store its run started from; a player's folder is never written.
+        if (cli.count("--data-dir")) return refuse("--replay plays on a store of its own, from the file's prefs: not with --data-dir");
     }
     if (cli.count("--frame-times") && frameTimes.empty()) return refuse("--frame-times: the name is empty");
     if (!frameTimes.empty() && ((out.headless && !out.autoplay && replay.empty()) || !out.scenario.empty()))

@@ -1,11 +1,16 @@
 #include "app/replay.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
-#include <istream>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
-#include <sstream>
 
 #include "platform/core/prefs.hpp"
 
@@ -152,7 +157,7 @@ std::string parseKeys(std::string_view rest, Controls& c) {
         while (k < static_cast<int>(std::size(kKeyFields)) && name != kKeyFields[k].name) ++k;
         if (eq == std::string_view::npos || k == static_cast<int>(std::size(kKeyFields)))
             return "keys takes NAME=VALUE fields (wasd, arrows, stick, throttle, brakeTrigger, brake, confirm, back, "
-                   "pause, rise, dive, focused, focusLost), not \"" + std::string(w) + "\"";
+                   "pause, rise, dive, focused, focusLost), not " + quotedWord(w);
         const KeyField& f = kKeyFields[k];
         if (seen[k]) return "keys names " + std::string(name) + " twice";
         seen[k] = true;
@@ -209,26 +214,121 @@ bool replayControl(const std::string& path, double& low, double& high) {
     return false;
 }
 
-std::string parseReplay(std::istream& in, Replay& out) {
+namespace {
+
+// One input line (or the end line): its frame, what it gives, and the rest, checked as the
+// reader checks it. Empty when good, else why.
+std::string parseInput(std::string_view rest, const Replay& r, ReplayInput& input, bool& isEnd) {
+    input = ReplayInput{};
+    isEnd = false;
+    if (!readFrame(word(rest), input.frame)) return "a line starts with its frame number";
+    if (input.frame > kReplayMaxFrames)
+        return "frame " + std::to_string(input.frame) + " is past the longest run a replay holds (" +
+               std::to_string(kReplayMaxFrames) + " frames, 24 hours at 60 a second)";
+    const std::string_view what = word(rest);
+    if (what == "end") {
+        isEnd = true;
+        return rest.empty() ? std::string() : "\"end\" takes nothing after it";
+    }
+    if (what == "dt") {
+        input.kind = ReplayInput::Kind::Dt;
+        if (!readNumber(rest, input.value) || input.value < 1e-6 || input.value > 1.0)
+            return "a frame's duration is 0.000001 to 1 seconds";
+    } else if (what == "click" || what == "release") {
+        input.kind = what == "click" ? ReplayInput::Kind::Click : ReplayInput::Kind::Release;
+        if (rest.empty()) return std::string(what) + " names the object";
+        input.target = rest;
+    } else if (what == "press" || (what == "move" && r.version >= 2)) {
+        input.kind = what == "press" ? ReplayInput::Kind::Press : ReplayInput::Kind::Move;
+        double x = 0, y = 0;
+        if (!readNumber(word(rest), x) || !readNumber(word(rest), y) || std::abs(x) > 1e5 || std::abs(y) > 1e5)
+            return std::string(what) + " takes X Y in canvas units, then the object's name";
+        if (rest.empty()) return std::string(what) + " names the object";
+        input.x = static_cast<float>(x);
+        input.y = static_cast<float>(y);
+        input.target = rest;
+    } else if (what == "control") {
+        input.kind = ReplayInput::Kind::Control;
+        input.target = word(rest);
+        double low = 0, high = 0;
+        if (!replayControl(input.target, low, high)) return quotedWord(input.target) + " is not a control a player has";
+        if (!readNumber(rest, input.value) || input.value < low || input.value > high)
+            return input.target + " takes a value from " + exact(low) + " to " + exact(high);
+    } else if (what == "keys" && r.version >= 2) {
+        input.kind = ReplayInput::Kind::Keys;
+        if (auto why = parseKeys(rest, input.keys); !why.empty()) return why;
+    } else {
+        return "unknown input " + quotedWord(what);
+    }
+    // The bot has no keys and drags nothing: such lines belong to a player's run.
+    if (!r.byHand && (input.kind == ReplayInput::Kind::Keys || input.kind == ReplayInput::Kind::Move))
+        return std::string(what) + " lines come only in a run played by hand";
+    return {};
+}
+
+// The line at `at` in `text` (up to `to`), its newline and a carriage return left out; `at`
+// moves past it. `whole`: it ended in a newline.
+std::string_view nextLine(const std::string& text, std::size_t& at, std::size_t to, bool& whole) {
+    const std::size_t nl = text.find('\n', at);
+    whole = nl != std::string::npos && nl < to;
+    const std::size_t stop = whole ? nl : to;
+    std::string_view line(text.data() + at, stop - at);
+    at = whole ? nl + 1 : to;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
+
+std::string quotedWord(std::string_view w) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "\"";
+    for (unsigned char c : w.substr(0, kShown)) {
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+    if (w.size() > kShown) out += "... (" + std::to_string(w.size()) + " bytes)";
+    return out;
+}
+
+std::string parseReplay(std::string text, Replay& out) {
     out = Replay{};
-    std::string text;
+    out.text = std::move(text);
+    const std::string& t = out.text;
     int n = 0;
     auto bad = [&](const std::string& why) { return "line " + std::to_string(n) + ": " + why; };
-    bool ended = false;
+    bool ended = false, anyInput = false;
+    std::size_t prefs = 0;
     std::uint64_t last = 0;
-    while (std::getline(in, text)) {
+    std::size_t at = 0;
+    int cutLine = 0;  // the line cut as it was written, if any
+    while (at < t.size()) {
+        const std::size_t lineStart = at;
+        bool whole = false;
+        const std::string_view line = nextLine(t, at, t.size(), whole);
         ++n;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        std::string_view rest = text;
+        if (line.size() > kReplayMaxLine)
+            return bad("a line of " + std::to_string(line.size()) + " bytes; a replay's lines hold at most " +
+                       std::to_string(kReplayMaxLine));
+        std::string_view rest = line;
         if (n == 1) {
             if (word(rest) != "cellblock-replay") return bad("not a replay (it starts \"cellblock-replay VERSION\")");
+            // Written as the writer writes it: "2.0" or "02" is another version, not this one.
+            if (rest == "1" || rest == std::to_string(kReplayVersion)) {
+                out.version = rest == "1" ? 1 : kReplayVersion;
+                continue;
+            }
             double v = 0;
             if (!readNumber(rest, v)) return bad("the version is not a number");
-            if (v != kReplayVersion && v != 1)
-                return bad("a replay of version " + std::string(rest) + "; this game reads versions 1 to " +
-                           std::to_string(kReplayVersion));
-            out.version = static_cast<int>(v);
-            continue;
+            return bad("a replay of version " + (rest.size() <= 20 ? std::string(rest) : quotedWord(rest)) +
+                       "; this game reads versions 1 to " +
+                       std::to_string(kReplayVersion));
         }
         if (n == 2) {
             if (word(rest) != "start") return bad("the second line says where the run starts: \"start menu\" or \"start level N\"");
@@ -245,19 +345,31 @@ std::string parseReplay(std::istream& in, Replay& out) {
             else if (rest != "played by bot") return bad("the third line says who played: \"played by hand\" or \"played by bot\"");
             continue;
         }
+        // A last line without its newline was cut as it was written (a crash): the file plays
+        // up to the line before. Only "N end" is whole without one.
+        if (!whole && !ended) {
+            ReplayInput probe;
+            bool isEnd = false;
+            if (!parseInput(rest, out, probe, isEnd).empty() || !isEnd) {
+                out.inputsTo = lineStart;
+                cutLine = n;
+                break;
+            }
+        }
         if (rest.starts_with("pref ") && out.version >= 2) {
             word(rest);
             const std::string_view type = word(rest), key = word(rest);
-            if (!out.inputs.empty()) return bad("the prefs come before the first input");
+            if (anyInput) return bad("the prefs come before the first input");
+            if (++prefs > kReplayMaxPrefs) return bad("more than " + std::to_string(kReplayMaxPrefs) + " pref lines");
             if (!prefKey(key)) return bad("pref takes int or text, a key without spaces, then the value");
             if (type == "int") {
                 double v = 0;
                 if (!readNumber(rest, v) || v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0)
-                    return bad("pref int " + std::string(key) + " takes a whole number of 32 bits");
+                    return bad("pref int " + quotedWord(key) + " takes a whole number of 32 bits");
                 out.intPrefs.emplace_back(std::string(key), static_cast<std::int32_t>(v));
             } else if (type == "text") {
                 std::string value;
-                if (!unescaped(rest, value)) return bad("pref text " + std::string(key) + ": a \\ not followed by \\ or xHH");
+                if (!unescaped(rest, value)) return bad("pref text " + quotedWord(key) + ": a \\ not followed by \\ or xHH");
                 out.textPrefs.emplace_back(std::string(key), std::move(value));
             } else {
                 return bad("pref takes int or text, a key without spaces, then the value");
@@ -266,103 +378,179 @@ std::string parseReplay(std::istream& in, Replay& out) {
         }
         if (ended) return bad("a line after the end");
         ReplayInput input;
-        if (!readFrame(word(rest), input.frame)) return bad("a line starts with its frame number");
+        bool isEnd = false;
+        if (auto why = parseInput(rest, out, input, isEnd); !why.empty()) return bad(why);
         if (input.frame < last) return bad("frame " + std::to_string(input.frame) + " comes after frame " + std::to_string(last));
         last = input.frame;
-        const std::string_view what = word(rest);
-        if (what == "end") {
-            if (!rest.empty()) return bad("\"end\" takes nothing after it");
+        if (isEnd) {
             out.end = input.frame;
+            out.inputsTo = lineStart;
             ended = true;
             continue;
         }
-        if (what == "dt") {
-            input.kind = ReplayInput::Kind::Dt;
-            if (!readNumber(rest, input.value) || input.value < 1e-6 || input.value > 1.0)
-                return bad("a frame's duration is 0.000001 to 1 seconds");
-        } else if (what == "click" || what == "release") {
-            input.kind = what == "click" ? ReplayInput::Kind::Click : ReplayInput::Kind::Release;
-            if (rest.empty()) return bad(std::string(what) + " names the object");
-            input.target = rest;
-        } else if (what == "press" || (what == "move" && out.version >= 2)) {
-            input.kind = what == "press" ? ReplayInput::Kind::Press : ReplayInput::Kind::Move;
-            double x = 0, y = 0;
-            if (!readNumber(word(rest), x) || !readNumber(word(rest), y) || std::abs(x) > 1e5 || std::abs(y) > 1e5)
-                return bad(std::string(what) + " takes X Y in canvas units, then the object's name");
-            if (rest.empty()) return bad(std::string(what) + " names the object");
-            input.x = static_cast<float>(x);
-            input.y = static_cast<float>(y);
-            input.target = rest;
-        } else if (what == "control") {
-            input.kind = ReplayInput::Kind::Control;
-            input.target = word(rest);
-            double low = 0, high = 0;
-            if (!replayControl(input.target, low, high)) return bad("\"" + input.target + "\" is not a control a player has");
-            if (!readNumber(rest, input.value) || input.value < low || input.value > high)
-                return bad(input.target + " takes a value from " + exact(low) + " to " + exact(high));
-        } else if (what == "keys" && out.version >= 2) {
-            input.kind = ReplayInput::Kind::Keys;
-            if (auto why = parseKeys(rest, input.keys); !why.empty()) return bad(why);
-        } else {
-            return bad("unknown input \"" + std::string(what) + "\"");
+        if (!anyInput) {
+            if (input.kind != ReplayInput::Kind::Dt) return bad("the first input is the frame's duration (dt)");
+            out.firstDt = input.value;
+            out.inputsFrom = lineStart;
+            anyInput = true;
         }
-        if (out.inputs.empty() && input.kind != ReplayInput::Kind::Dt) return bad("the first input is the frame's duration (dt)");
-        // The bot has no keys and drags nothing: such lines belong to a player's run.
-        if (!out.byHand && (input.kind == ReplayInput::Kind::Keys || input.kind == ReplayInput::Kind::Move))
-            return bad(std::string(what) + " lines come only in a run played by hand");
-        out.inputs.push_back(std::move(input));
+        out.inputsTo = at;
     }
     if (n == 0) return "line 1: the file is empty";
     if (n < 2) return bad("no start line");
     if (n < 3 && out.version >= 2) return bad("no line saying who played");
-    if (!ended) return bad("the file stops before its \"end\" line");
-    if (out.inputs.empty()) return bad("no frame duration before the end");
+    const int stopped = cutLine ? cutLine : n + 1;  // where the end line should have been
+    if (!anyInput && ended) return bad("no frame duration before the end");
+    if (!anyInput) return "line " + std::to_string(stopped) + ": the file stops before its first input (a frame's duration)";
+    if (!ended) {
+        // Cut short: every frame it has a line for is played.
+        out.end = last + 1;
+        out.cut = "line " + std::to_string(stopped) +
+                  ": the file stops before its \"end\" line (cut short, as by a crash): playing the " +
+                  std::to_string(out.end) + " frames it holds";
+    }
     return {};
 }
 
-ReplayWriter::ReplayWriter(std::ostream& out, std::optional<int> level, bool byHand, const Prefs& prefs) : out_(out) {
-    out_ << "cellblock-replay " << kReplayVersion << "\n";
-    if (level) out_ << "start level " << *level << "\n";
-    else out_ << "start menu\n";
-    out_ << (byHand ? "played by hand\n" : "played by bot\n");
-    // A player's own store (progress, consent) shapes the run as much as the inputs do.
-    for (const auto& [key, value] : prefs.ints())
-        if (prefKey(key)) out_ << "pref int " << key << " " << value << "\n";
-    for (const auto& [key, value] : prefs.texts())
-        if (prefKey(key)) out_ << "pref text " << key << " " << escaped(value) << "\n";
+std::string readReplay(const std::filesystem::path& file, Replay& out) {
+    // Non-blocking and checked once open, so a FIFO or a device (/dev/zero) is never read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
+    struct stat st {};
+    std::string why;
+    if (::fstat(fd, &st) != 0) why = std::string("cannot be read: ") + std::strerror(errno);
+    else if (S_ISDIR(st.st_mode)) why = "is a folder, not a replay";
+    else if (!S_ISREG(st.st_mode)) why = "not a regular file (a replay is read from a file, never a FIFO or a device)";
+    else if (static_cast<std::uintmax_t>(st.st_size) > kReplayMaxBytes)
+        why = "larger than " + std::to_string(kReplayMaxBytes) + " bytes (" + std::to_string(st.st_size) + "); not read";
+    std::string text;
+    if (why.empty()) {
+        // A byte more than it holds, so its end is seen without growing the text (a copy).
+        text.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t got = 0;
+        // One byte past the limit says the file grew past it while being read.
+        for (;;) {
+            if (got == text.size()) {
+                if (text.size() > kReplayMaxBytes) break;
+                text.resize(std::min(text.size() + (64u << 10), kReplayMaxBytes + 1));
+            }
+            const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                why = std::string("cannot be read: ") + std::strerror(errno);
+                break;
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        text.resize(got);
+        if (why.empty() && got > kReplayMaxBytes) why = "larger than " + std::to_string(kReplayMaxBytes) + " bytes; not read";
+    }
+    ::close(fd);
+    if (!why.empty()) return why;
+    return parseReplay(std::move(text), out);
+}
+
+ReplayInputs::ReplayInputs(const Replay& replay) : replay_(replay), at_(replay.inputsFrom) { read(); }
+
+void ReplayInputs::read() {
+    have_ = false;
+    if (at_ >= replay_.inputsTo) return;
+    bool whole = false, isEnd = false;
+    const std::string_view line = nextLine(replay_.text, at_, replay_.inputsTo, whole);
+    // The reader took every line in this range already.
+    have_ = parseInput(line, replay_, ahead_, isEnd).empty() && !isEnd;
+}
+
+const ReplayInput* ReplayInputs::next(std::uint64_t frame) {
+    if (!have_ || ahead_.frame != frame) return nullptr;
+    std::swap(current_, ahead_);
+    read();
+    return &current_;
+}
+
+std::optional<std::uint64_t> ReplayInputs::nextFrame() const {
+    if (!have_) return std::nullopt;
+    return ahead_.frame;
+}
+
+ReplayWriter::ReplayWriter(std::ostream& out, std::optional<int> level, bool byHand, const Prefs& prefs, std::string name,
+                           std::function<void(const std::string&)> failed)
+    : out_(out), name_(std::move(name)), failed_(std::move(failed)) {
+    put(0, "cellblock-replay " + std::to_string(kReplayVersion) + "\n");
+    put(0, level ? "start level " + std::to_string(*level) + "\n" : std::string("start menu\n"));
+    put(0, byHand ? "played by hand\n" : "played by bot\n");
+    // A player's own store (progress, consent) shapes the run as much as the inputs do. What a
+    // replay could not read back (a key with a space, a text past a line) is left out.
+    std::size_t kept = 0;
+    auto keep = [&](const std::string& key, const std::string& line) {
+        if (!prefKey(key) || line.size() > kReplayMaxLine + 1 || kept == kReplayMaxPrefs) return;
+        ++kept;
+        put(0, line);
+    };
+    for (const auto& [key, value] : prefs.ints()) keep(key, "pref int " + key + " " + std::to_string(value) + "\n");
+    for (const auto& [key, value] : prefs.texts()) keep(key, "pref text " + key + " " + escaped(value) + "\n");
+}
+
+void ReplayWriter::put(std::uint64_t frame, const std::string& line, bool last) {
+    if (stopped_) return;
+    frame_ = frame;
+    // Room is kept for the end line, so a file at the limit is still whole.
+    if (written_ + line.size() + (last ? 0 : 32) > kReplayMaxBytes)
+        return stop("it reached " + std::to_string(kReplayMaxBytes) + " bytes, the most a replay holds");
+    errno = 0;
+    out_ << line;
+    written_ += line.size();
+    if (!out_) stop(errno ? std::strerror(errno) : "a write failed");
+}
+
+void ReplayWriter::stop(const std::string& why) {
+    stopped_ = true;
+    const std::string line = "writing " + name_ + " failed at frame " + std::to_string(frame_) + " (" + why +
+                             "); the run goes on unrecorded";
+    if (failed_) failed_(line);
+    else std::fprintf(stderr, "cellblock: --record: %s\n", line.c_str());
 }
 
 void ReplayWriter::dt(std::uint64_t frame, double seconds) {
     if (seconds == lastDt_) return;  // written when it changes
     lastDt_ = seconds;
-    out_ << frame << " dt " << exact(seconds) << "\n";
+    put(frame, std::to_string(frame) + " dt " + exact(seconds) + "\n");
 }
 
 void ReplayWriter::pointer(std::uint64_t frame, ReplayInput::Kind kind, const std::string& name, float x, float y) {
-    out_ << frame;
+    std::string line = std::to_string(frame);
     switch (kind) {
-    case ReplayInput::Kind::Click: out_ << " click "; break;
-    case ReplayInput::Kind::Press: out_ << " press " << exact(x) << " " << exact(y) << " "; break;
-    case ReplayInput::Kind::Move: out_ << " move " << exact(x) << " " << exact(y) << " "; break;
-    default: out_ << " release "; break;
+    case ReplayInput::Kind::Click: line += " click "; break;
+    case ReplayInput::Kind::Press: line += " press " + exact(x) + " " + exact(y) + " "; break;
+    case ReplayInput::Kind::Move: line += " move " + exact(x) + " " + exact(y) + " "; break;
+    default: line += " release "; break;
     }
-    out_ << name << "\n";
+    put(frame, line + name + "\n");
 }
 
 void ReplayWriter::control(std::uint64_t frame, const std::string& path, float value) {
-    out_ << frame << " control " << path << " " << exact(value) << "\n";
+    put(frame, std::to_string(frame) + " control " + path + " " + exact(value) + "\n");
 }
 
 void ReplayWriter::keys(std::uint64_t frame, const Controls& c) {
     std::string text = keysText(c);
     const bool pressed = c.confirm || c.back || c.pause || c.rise || c.dive || c.focusLost;
     if (text == lastKeys_ && !pressed) return;
-    out_ << frame << " keys" << (text.empty() ? "" : " ") << text << "\n";
+    put(frame, std::to_string(frame) + " keys" + (text.empty() ? "" : " ") + text + "\n");
     lastKeys_ = std::move(text);
 }
 
-void ReplayWriter::flush() { out_.flush(); }
+void ReplayWriter::flush() {
+    if (stopped_) return;
+    errno = 0;
+    out_.flush();
+    if (!out_) stop(errno ? std::strerror(errno) : "a write failed");
+}
 
-void ReplayWriter::finish(std::uint64_t frames) { out_ << frames << " end\n" << std::flush; }
+void ReplayWriter::finish(std::uint64_t frames) {
+    put(frames, std::to_string(frames) + " end\n", true);
+    flush();
+}
 
 }  // namespace cb::app

@@ -105,7 +105,7 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "cellblock: --record: cannot write %s\n", options.record.string().c_str());
             return 2;
         }
-        writer.emplace(recordFile, options.level, true, engine->prefs());
+        writer.emplace(recordFile, options.level, true, engine->prefs(), options.record.string());
     }
     if (options.level) {
         progress::chooseLevel(engine->prefs(), *options.level);
@@ -124,10 +124,7 @@ int run(int argc, char** argv) {
     WindowRun run;
     if (writer) run.record = &*writer;
     const int status = window->run(*engine, options, run);
-    if (writer && !recordFile) {
-        std::fprintf(stderr, "cellblock: --record: writing %s failed\n", options.record.string().c_str());
-        return 2;
-    }
+    if (writer && writer->failed()) return 2;  // said at once, when it failed; the player played on
     return status;
 }
 

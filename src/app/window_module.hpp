@@ -38,7 +38,7 @@ public:
 
 // Raised whenever WindowSide or the types it passes change, so a module from another build is
 // refused rather than called wrongly.
-inline constexpr int kWindowSideVersion = 2;
+inline constexpr int kWindowSideVersion = 3;
 inline constexpr const char* kWindowModuleFile = "cellblock-window.so";
 inline constexpr const char* kWindowSideEntry = "cellblock_window_side";
 // The module's one exported function: a new window side, or null for another version.

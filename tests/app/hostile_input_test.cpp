@@ -90,6 +90,7 @@ struct World {
     fs::path db = data / "prefs.db";
     fs::path log = data / "cellblock.log";
     fs::path script = root.path / "script.scn";
+    fs::path replay = root.path / "run.replay";
     std::string planted;  // the damaged bytes a row left, to find them again afterwards
 
     World() {
@@ -286,6 +287,21 @@ void settingsKept(const World& w, const Outcome& r) {
 
 const std::string oldLog = "[info] a line from an earlier session\n";
 
+// A replay's head and first frame, for files damaged past them.
+const std::string kReplayHead = "cellblock-replay 2\nstart level 1\nplayed by hand\n0 dt 0.0166\n";
+const std::vector<std::string> kReplay = {"--headless", "--replay", "{replay}"};
+
+void plantReplay(World& w, const std::string& text) { writeAll(w.replay, text); }
+
+// Nothing ran: the refusal is the only output, and it is short and plain whatever the file held.
+void replayRefused(const World& w, const Outcome& r) {
+    untouched(w, r);
+    EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 400);
+    for (unsigned char c : r.err.substr(0, r.err.size() - 1)) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7f) << r.err;
+    }
+}
+
 // docs/damaged-input.md lists these rows in this order, by their first member.
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
@@ -445,6 +461,46 @@ const std::vector<Row>& rows() {
         {"a scenario index past 32 bits",
          [](World& w) { writeAll(w.script, "expect GameManager_KW3#99999999999.timeCheck true\n"); },
          {"--headless", "--scenario", "{script}"}, 2, "line 1: malformed: 99999999999 is out of range", scriptRefused},
+        // ---- replays (read whole before anything runs; played on a store in memory)
+        {"--replay with --data-dir", [](World& w) { plantReplay(w, kReplayHead + "5 end\n"); },
+         {"--headless", "--replay", "{replay}", "--data-dir", "{data}"}, 2,
+         "cellblock: --replay plays on a store of its own, from the file's prefs: not with --data-dir", untouched},
+        {"--replay /dev/zero", nullptr, {"--headless", "--replay", "/dev/zero"}, 2, "cellblock: /dev/zero: not a regular file",
+         replayRefused},
+        {"a FIFO as the replay", [](World& w) { ASSERT_EQ(::mkfifo(w.replay.c_str(), 0644), 0); }, kReplay, 2,
+         "run.replay: not a regular file", replayRefused},
+        {"a replay past 64 MiB",
+         [](World& w) {
+             plantReplay(w, kReplayHead);
+             fs::resize_file(w.replay, (64u << 20) + 1);  // sparse: nothing written, nothing read
+         },
+         kReplay, 2, "run.replay: larger than 67108864 bytes (67108865); not read", replayRefused},
+        {"a replay line of 10 MB", [](World& w) { plantReplay(w, kReplayHead + "3 click " + std::string(10u << 20, 'x') + "\n9 end\n"); },
+         kReplay, 2, "line 5: a line of 10485768 bytes; a replay's lines hold at most 4096", replayRefused},
+        {"a replay word of 3000 bytes", [](World& w) { plantReplay(w, kReplayHead + "3 " + std::string(3000, 'w') + "\n9 end\n"); },
+         kReplay, 2, "line 5: unknown input \"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\"... (3000 bytes)", replayRefused},
+        {"control bytes in a replay", [](World& w) { plantReplay(w, kReplayHead + "3 \x1b[2J\x07\xc2\x9b\n9 end\n"); }, kReplay,
+         2, "line 5: unknown input \"\\x1b[2J\\x07\\xc2\\x9b\"", replayRefused},
+        {"a replay of version 2.0", [](World& w) { plantReplay(w, "cellblock-replay 2.0\nstart level 1\nplayed by hand\n0 dt 0.0166\n9 end\n"); },
+         kReplay, 2, "line 1: a replay of version 2.0; this game reads versions 1 to 2", replayRefused},
+        {"a replay ending at frame 999999999999999", [](World& w) { plantReplay(w, kReplayHead + "999999999999999 end\n"); },
+         kReplay, 2, "line 5: frame 999999999999999 is past the longest run a replay holds (5184000 frames", replayRefused},
+        {"a replay with 1001 pref lines",
+         [](World& w) {
+             std::string prefs;
+             for (int k = 0; k < 1001; ++k) prefs += "pref int Key" + std::to_string(k) + " 1\n";
+             plantReplay(w, "cellblock-replay 2\nstart level 1\nplayed by hand\n" + prefs + "0 dt 0.0166\n9 end\n");
+         },
+         kReplay, 2, "line 1004: more than 1000 pref lines", replayRefused},
+        {"a recording cut short mid-line", [](World& w) { plantReplay(w, kReplayHead + "30 keys wasd=0,1\n60 ke"); }, kReplay, 0,
+         "run.replay: line 6: the file stops before its \"end\" line (cut short, as by a crash): playing the 31 frames it holds",
+         [](const World& w, const Outcome& r) {
+             EXPECT_TRUE(w.progressKept());
+             EXPECT_NE(r.out.find(", 31 frames, hash "), std::string::npos) << r.out;
+         }},
+        {"--record /dev/full", nullptr, {"--headless", "--autoplay", "--level", "1", "--record", "/dev/full"}, 2,
+         "cellblock: --record: writing /dev/full failed at frame 0 (No space left on device); the run goes on unrecorded",
+         [](const World&, const Outcome& r) { EXPECT_NE(r.out.find("autoplay: 1 of 1 levels won"), std::string::npos) << r.out; }},
         // ---- the ads data file
         {"ads.json missing", [](World& w) { fs::remove(w.assets / "ads.json"); }, kStart, 0, "ads: no settings at",
          progressReadAndKept},
@@ -491,6 +547,7 @@ void walk(const Row& row) {
     for (auto& a : args) {
         if (a == "{data}") a = w.data.string();
         if (a == "{script}") a = w.script.string();
+        if (a == "{replay}") a = w.replay.string();
     }
     std::error_code ec;
     const fs::path guarded = row.writeProtected ? w.data / row.writeProtected : fs::path();

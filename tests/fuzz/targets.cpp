@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/replay.hpp"
 #include "app/scenario_script.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
@@ -147,8 +148,40 @@ int settings(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// The bytes as a replay file: a refusal is one short line of plain text; a replay taken keeps
+// within the limits, and its inputs come back one by one, in frame order, up to its end.
+int replays(const std::uint8_t* data, std::size_t size) {
+    namespace app = cb::app;
+    app::Replay r;
+    const std::string error = app::parseReplay(std::string(reinterpret_cast<const char*>(data), size), r);
+    if (!error.empty()) {
+        require(error.starts_with("line ") && error.size() < 400, "a refusal that does not name its line or runs long");
+        for (unsigned char c : error) require(c >= 0x20 && c < 0x7f, "a refusal that echoes a control or non-ASCII byte");
+        return 0;
+    }
+    require(r.end <= app::kReplayMaxFrames + 1, "a run past the longest a replay holds");
+    require(r.intPrefs.size() + r.textPrefs.size() <= app::kReplayMaxPrefs, "more prefs than a replay holds");
+    require(r.firstDt >= 1e-6 && r.firstDt <= 1.0, "a first frame's duration out of range");
+    require(r.cut.empty() || r.cut.starts_with("line "), "a cut replay that does not say where");
+    app::ReplayInputs inputs(r);
+    std::uint64_t last = 0;
+    std::size_t count = 0;
+    while (const auto frame = inputs.nextFrame()) {
+        const app::ReplayInput* in = inputs.next(*frame);
+        require(in && in->frame == *frame, "an input not given at its own frame");
+        require(*frame >= last && (r.cut.empty() ? *frame <= r.end : *frame < r.end), "an input out of frame order or past the end");
+        require(count > 0 || in->kind == app::ReplayInput::Kind::Dt, "a first input that is not a frame's duration");
+        require(in->target.size() <= app::kReplayMaxLine, "a name longer than a line");
+        last = *frame;
+        ++count;
+    }
+    require(count > 0, "a replay taken without a frame's duration");
+    return 0;
+}
+
 constexpr Target kTargets[] = {
-    {"scenario", scenario}, {"prefs", prefs}, {"picture", picture}, {"ads", ads}, {"settings", settings},
+    {"scenario", scenario}, {"prefs", prefs},   {"picture", picture},
+    {"ads", ads},           {"settings", settings}, {"replays", replays},
 };
 
 }  // namespace

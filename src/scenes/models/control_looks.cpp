@@ -172,8 +172,11 @@ void dressControls(Scene& s) {
                                                                 {"Steer Right Button", Look::Right},
                                                                 {"Brake Button", Look::Brake},
                                                                 {"Throttle Button", Look::Throttle}}};
-    for (const auto& [name, l] : pads)
+    for (const auto& pad : pads) {
+        const char* name = pad.first;
+        const Look l = pad.second;  // a lambda may not capture a structured binding before clang 16
         look(s, name, [&]() -> Texture& { return picture(s, l, std::string(name) + " Look"); });
+    }
     look(s, "Helicopter Joystick Base", [&]() -> Texture& { return picture(s, Look::StickBase, "Stick Base Look"); });
     look(s, "Helicopter Joystick", [&]() -> Texture& { return picture(s, Look::StickKnob, "Stick Knob Look"); });
 }
