@@ -567,7 +567,9 @@ void walk(const Row& row) {
     } else {
         ASSERT_EQ(problems.size(), row.secondLine ? 2u : 1u) << r.err << r.out;
         EXPECT_NE(problems.back().find(row.line), std::string::npos) << problems.back();
-        if (row.secondLine) EXPECT_NE(problems[0].find(row.secondLine), std::string::npos) << problems[0];
+        if (row.secondLine) {
+            EXPECT_NE(problems[0].find(row.secondLine), std::string::npos) << problems[0];
+        }
     }
     // The player's own folder is never touched, whatever the command line said.
     EXPECT_TRUE(fs::is_empty(w.home));
