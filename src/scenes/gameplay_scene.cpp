@@ -31,9 +31,9 @@ using game::TimeController;
 
 SceneObject& child(Scene& s, const std::string& name, SceneObject& parent) { return s.createObject(name, &parent); }
 
-// Pop-up panels over the level, all but opaque so nothing behind shows through their texts, and
+// Pop-up panels over the level, opaque so nothing behind shows through among their texts, and
 // their dark buttons.
-const PanelStyle kPopup{{900.0f, 600.0f}, {0.02f, 0.02f, 0.03f, 0.96f}, {0.0f, 220.0f}, {860.0f, 80.0f}, 56};
+const PanelStyle kPopup{{900.0f, 600.0f}, {0.02f, 0.02f, 0.03f, 1.0f}, {0.0f, 220.0f}, {860.0f, 80.0f}, 56};
 const ButtonStyle kPanelButton{{260.0f, 90.0f}, {0.15f, 0.15f, 0.2f, 0.9f}, 36};
 
 Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& text,

@@ -69,7 +69,7 @@ void buildSettingsOverlay(Scene& s) {
 
     // Twice the canvas, so it covers and takes the clicks of a window of any shape.
     SceneObject& overlay = hidden(uiObject(s, "Settings Panel", &canvas, {0.0f, 0.0f}, {3840.0f, 2160.0f}));
-    overlay.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.94f};  // dark enough that no caption beneath shows through
+    overlay.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 1.0f};  // opaque: no caption beneath shows through
     SceneObject& box = uiObject(s, "Settings Box", &overlay, {0.0f, 0.0f}, {1100.0f, 920.0f});
     box.addComponent<Image>().color = {0.1f, 0.11f, 0.15f, 0.97f};
     label(s, "Settings Title", box, {0.0f, 410.0f}, {900.0f, 90.0f}, "Settings", 60);

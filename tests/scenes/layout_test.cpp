@@ -180,8 +180,11 @@ Reading readAt(const Painter& p, std::size_t text, glm::vec2 point, std::optiona
     return out;
 }
 
+// The placements the game ships, as a run loads them.
 struct LayoutTest : cbtest::EngineFixture {
-    LayoutTest() { cb::scenes::addGameScenes(engine); }
+    LayoutTest() : EngineFixture({}, cb::AdSettings::load(std::filesystem::path(CELLBLOCK_SOURCE_ASSETS) / "ads.json")) {
+        cb::scenes::addGameScenes(engine);
+    }
 
     void load(const char* scene) {
         engine.loadScene(scene);
@@ -336,7 +339,7 @@ TEST_F(LayoutTest, EveryTextStandsOutFromWhatIsBehindIt) {
                     r.best = std::max(r.best, at.best);
                 }
                 // Readable, or hidden whole beneath something drawn over it: never a ghost.
-                if (r.best <= 1.1) continue;
+                if (r.best <= 1.01) continue;
                 EXPECT_GE(r.worst, 4.5) << t.name << " reads at " << r.worst << ":1";
             }
         }

@@ -407,20 +407,23 @@ void UiRenderer::label(const std::string& text, glm::vec2 min, glm::vec2 max, in
 }
 
 void UiRenderer::drawRadar(const MinimapRadar& radar, glm::vec2 a, glm::vec2 b, float alpha) {
-    // Sized by the disc as drawn (its object may be scaled), and every dot kept on it.
+    // Sized by the disc as drawn (its object may be scaled), and every dot kept inside its rim,
+    // whose inner edge lies at 0.87 of the disc's radius.
     const glm::vec2 centre = (a + b) * 0.5f;
-    const float r = std::min(b.x - a.x, b.y - a.y) * 0.5f;
+    const float r = std::min(b.x - a.x, b.y - a.y) * 0.5f, inner = r * 0.86f;
     for (const RadarBlip& blip : radar.blips()) {
         if (!blip.marker || (!blip.inRange && !blip.marker->clampToEdge)) continue;
         const bool goal = blip.marker->icon == "goal";
         const float s = r * (goal ? 0.085f : 0.06f), rim = r * 0.015f;
-        glm::vec2 p = radar.onDisc(blip, r, s + rim);
+        glm::vec2 p = radar.onDisc(blip, inner, s + rim);
         p.y = -p.y;  // map up is the screen's up
         glm::vec4 c = radarColour(blip.marker->icon);
         c.a *= alpha;
         quad(circle_, centre + p - glm::vec2(s + rim), centre + p + glm::vec2(s + rim), {0, 0, 1, 1}, {0, 0, 0, 0.7f * alpha});
         quad(circle_, centre + p - glm::vec2(s), centre + p + glm::vec2(s), {0, 0, 1, 1}, c);
     }
+    // Its rim, so a dot held at the edge reads as on it, whatever the view behind.
+    quad(ring_, a, b, {0, 0, 1, 1}, {0.75f, 0.9f, 0.75f, 0.6f * alpha});
     // The player sits in the middle.
     const float s = r * 0.055f, rim = r * 0.02f;
     quad(circle_, centre - glm::vec2(s + rim), centre + glm::vec2(s + rim), {0, 0, 1, 1}, {0, 0, 0, 0.8f * alpha});
