@@ -499,7 +499,7 @@ TEST_F(WindowTest, TheFrameTimesOverlayKeepsItsLinesApartAndClearOfTheCountdown)
     frames(30);
     renderer->setOverlay(true);
     renderer->render();
-    const Picture p = shot("overlay");
+    const Picture p = renderer->capture();
     const cb::UiRect box = renderer->overlayBox();
     ASSERT_GT(box.size().x, 100.0f);
     EXPECT_TRUE(box.min.x >= 0 && box.min.y >= 0 && box.max.x <= p.size.x && box.max.y <= p.size.y);
@@ -511,15 +511,18 @@ TEST_F(WindowTest, TheFrameTimesOverlayKeepsItsLinesApartAndClearOfTheCountdown)
         EXPECT_TRUE(apart(named(o))) << o;
     // Rows of the overlay's green-white ink, told apart by rows without any: one band a line.
     auto ink = [](Rgb c) { return c.g > 200 && c.r > 180 && c.b < 200 && c.b > 120; };
-    int bands = 0;
+    std::vector<int> bands;  // each band's height in rows
     bool inBand = false;
     for (int y = static_cast<int>(box.min.y); y < static_cast<int>(box.max.y); ++y) {
         bool any = false;
         for (int x = static_cast<int>(box.min.x); x < static_cast<int>(box.max.x) && !any; ++x) any = ink(at(p, x, y));
-        bands += any && !inBand;
+        if (any && !inBand) bands.push_back(0);
+        if (any) ++bands.back();
         inBand = any;
     }
-    EXPECT_EQ(bands, 3) << "three lines, none wrapped onto another";
+    ASSERT_EQ(bands.size(), 3u) << "three lines, none wrapped onto another";
+    const auto [shortest, tallest] = std::minmax_element(bands.begin(), bands.end());
+    EXPECT_LE(*tallest, *shortest * 1.4) << "one line a band: none run into the next";
 }
 
 TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {
