@@ -62,13 +62,13 @@ SceneObject& buildGameplayHelicopter(Scene& s, SceneObject& world, game::GameMan
 
     // ---- Its controls: a throttle lever and a stick ----
     SceneObject& controls = *manager.planCanvas;
-    // Raised so its lower end, where the lever idles, stays on the screen (the stick's base ends there too).
-    SceneObject& lever = uiObject(s, "Helicopter Throttle", &controls, {780.0f, 60.0f}, {120.0f, 360.0f});
+    // Raised so its lower end, where the lever idles, stays on the screen, and the stick's reach too.
+    SceneObject& lever = uiObject(s, "Helicopter Throttle", &controls, {740.0f, 100.0f}, {120.0f, 360.0f});
     lever.addComponent<Image>().color = {0.2f, 0.2f, 0.25f, 0.8f};
     auto& throttle = lever.addComponent<Slider>();
     throttle.setValueSilently(0.5f);  // the hold band: the engine force stays as it is
     lever.addComponent<game::PointerDownCheck>();  // springs back into that band on release
-    SceneObject& stickBase = uiObject(s, "Helicopter Joystick Base", &controls, {-700.0f, 0.0f}, {240.0f, 240.0f});
+    SceneObject& stickBase = uiObject(s, "Helicopter Joystick Base", &controls, {-650.0f, 70.0f}, {240.0f, 240.0f});
     stickBase.addComponent<Image>().color = {0.2f, 0.2f, 0.25f, 0.6f};
     SceneObject& stick = uiObject(s, "Helicopter Joystick", &stickBase, {0.0f, 0.0f}, {110.0f, 110.0f});
     stick.addComponent<Image>().color = {0.8f, 0.8f, 0.85f, 0.9f};

@@ -31,8 +31,9 @@ using game::TimeController;
 
 SceneObject& child(Scene& s, const std::string& name, SceneObject& parent) { return s.createObject(name, &parent); }
 
-// Pop-up panels over the level, and their dark buttons.
-const PanelStyle kPopup{{900.0f, 600.0f}, {0.0f, 0.0f, 0.0f, 0.75f}, {0.0f, 220.0f}, {860.0f, 80.0f}, 56};
+// Pop-up panels over the level, opaque so nothing behind shows through among their texts, and
+// their dark buttons.
+const PanelStyle kPopup{{900.0f, 600.0f}, {0.02f, 0.02f, 0.03f, 1.0f}, {0.0f, 220.0f}, {860.0f, 80.0f}, 56};
 const ButtonStyle kPanelButton{{260.0f, 90.0f}, {0.15f, 0.15f, 0.2f, 0.9f}, 36};
 
 Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& text,
@@ -146,18 +147,23 @@ void buildGameplay(Scene& s) {
     // ---- In-level UI ----
     SceneObject& hud = s.createObject("HUD Canvas");
     hud.addComponent<Canvas>();
-    SceneObject& drive = uiObject(s, "Driving Controls", &hud, {0.0f, -400.0f}, {1800.0f, 200.0f});
+    // Every control stands inside what each window from 4:3 to 21:9 shows of the canvas (x within
+    // 821, y within 461 of the middle), and none on another.
+    SceneObject& drive = uiObject(s, "Driving Controls", &hud, {0.0f, -370.0f}, {1800.0f, 200.0f});
     const std::array<std::pair<const char*, float>, 4> pedals = {
-        {{"Steer Left Button", -800.0f}, {"Steer Right Button", -600.0f}, {"Brake Button", 600.0f}, {"Throttle Button", 800.0f}}};
+        {{"Steer Left Button", -740.0f}, {"Steer Right Button", -550.0f}, {"Brake Button", 550.0f}, {"Throttle Button", 740.0f}}};
     for (const auto& [name, x] : pedals) uiObject(s, name, &drive, {x, 0.0f}, {160.0f, 160.0f}).addComponent<Image>();
     manager.drvCanvas = &drive;
-    SceneObject& planeControls = hidden(uiObject(s, "Helicopter Controls", &hud, {0.0f, -400.0f}, {1800.0f, 200.0f}));
+    SceneObject& planeControls = hidden(uiObject(s, "Helicopter Controls", &hud, {0.0f, -370.0f}, {1800.0f, 200.0f}));
     manager.planCanvas = &planeControls;
     manager.submarinButton =
-        &hidden(uiObject(s, "Submarine Dive Buttons", &hud, {800.0f, -250.0f}, {200.0f, 300.0f}));
-    SceneObject& levelButtons = uiObject(s, "Gameplay Buttons", &hud, {0.0f, 460.0f}, {1800.0f, 120.0f});
-    button(s, "Pause Button", levelButtons, {820.0f, 0.0f}, "II", manager, "Pause");
-    button(s, "Reset Vehicle Button", levelButtons, {520.0f, 0.0f}, "Reset", manager, "gameRestart");
+        &hidden(uiObject(s, "Submarine Dive Buttons", &hud, {730.0f, -120.0f}, {200.0f, 300.0f}));  // over the throttle
+    SceneObject& levelButtons = uiObject(s, "Gameplay Buttons", &hud, {0.0f, 410.0f}, {1800.0f, 120.0f});
+    bound(scenes::button(s, "Pause Button", levelButtons, {740.0f, 0.0f}, {{150.0f, 90.0f}, kPanelButton.colour, 36}, "II"),
+          manager, "Pause");
+    bound(scenes::button(s, "Reset Vehicle Button", levelButtons, {500.0f, 0.0f}, {{220.0f, 90.0f}, kPanelButton.colour, 36},
+                         "Reset"),
+          manager, "gameRestart");
     manager.gamePlayButtons = &levelButtons;
     SceneObject& gauge = uiObject(s, "Helicopter Goal Gauge", &hud, {0.0f, 380.0f}, {600.0f, 40.0f});
     auto& gaugeImage = gauge.addComponent<Image>();
@@ -166,8 +172,12 @@ void buildGameplay(Scene& s) {
     manager.successPoint = &gaugeImage;
     buildGameplayHelicopter(s, world, manager, vehicles, mainCamera);
 
-    countdown.timecounterText = &label(s, "Time Display", hud, {-800.0f, 460.0f}, {240.0f, 90.0f}, "", 48);
+    // On a dark plate of its own: the sky behind may be as light as the digits.
+    countdown.timecounterText = &label(s, "Time Display", hud, {-700.0f, 410.0f}, {240.0f, 90.0f}, "", 48);
+    countdown.timecounterText->object().addComponent<Image>().color = {0.02f, 0.02f, 0.03f, 0.7f};
+    // A dark backdrop of its own too.
     SceneObject& timeUpPanel = hidden(uiObject(s, "Time Up Panel", &hud, {0.0f, 120.0f}, {900.0f, 160.0f}));
+    timeUpPanel.addComponent<Image>().color = {0.02f, 0.02f, 0.03f, 0.85f};
     countdown.TimeUptext = &label(s, "Time Up Text", timeUpPanel, {0.0f, 0.0f}, {880.0f, 140.0f}, "", 60);
 
     VehicleSceneParts parts;
@@ -182,7 +192,7 @@ void buildGameplay(Scene& s) {
     addVehicleGameplay(s, vehicles, parts);
     buildGameplayStories(s, manager);
 
-    SceneObject& minimap = uiObject(s, "Minimap", &hud, {760.0f, 300.0f}, {300.0f, 300.0f});
+    SceneObject& minimap = uiObject(s, "Minimap", &hud, {670.0f, 195.0f}, {300.0f, 300.0f});  // under the pause button
     minimap.addComponent<Image>().color = {0.1f, 0.2f, 0.1f, 0.8f};
     manager.map = &minimap.transform();
     manager.Targets = &addMinimapRadar(minimap);

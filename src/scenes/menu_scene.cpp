@@ -28,9 +28,14 @@ namespace {
 
 using game::Script_Holder_KW3;
 
-// Full-screen panels and the orange menu buttons.
-const PanelStyle kScreen{{1920.0f, 1080.0f}, {0.08f, 0.09f, 0.12f, 0.92f}, {0.0f, 380.0f}, {1400.0f, 120.0f}, 72};
-const ButtonStyle kMenuButton{{260.0f, 110.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 40};
+// Full-screen panels and the orange menu buttons, dark enough for their white captions.
+const PanelStyle kScreen{{1920.0f, 1080.0f}, {0.08f, 0.09f, 0.12f, 1.0f}, {0.0f, 380.0f}, {1400.0f, 120.0f}, 72};
+constexpr glm::vec4 kOrange{0.7f, 0.33f, 0.03f, 1.0f};
+const ButtonStyle kMenuButton{{260.0f, 110.0f}, kOrange, 40};
+// The corners' controls stand inside what every window from 4:3 to 21:9 shows of the canvas
+// (x within 821, y within 461 of the middle); the ad SDK's banners keep to the bottom corners,
+// which these leave free.
+constexpr glm::vec2 kSettingsAt{-700.0f, 410.0f}, kIconAt{730.0f, 380.0f}, kBackAt{-680.0f, -395.0f};
 
 // A menu button whose first child is its caption.
 Button& button(Scene& s, const std::string& name, SceneObject& parent, glm::vec2 pos, const std::string& text) {
@@ -60,15 +65,16 @@ void buildSettingsOverlay(Scene& s) {
     auto& settings = canvas.addComponent<game::SettingsMenu>();
     settings.buttonSound = &s.createAsset<AudioClip>("Button Click", 0.1);
     const ButtonStyle small{{220.0f, 80.0f}, {0.3f, 0.32f, 0.38f, 1.0f}, 34};
-    bound(scenes::button(s, "Settings Button", canvas, {-820.0f, 460.0f}, small, "Settings"), settings, "Open");
+    bound(scenes::button(s, "Settings Button", canvas, kSettingsAt, small, "Settings"), settings, "Open");
 
-    SceneObject& overlay = hidden(uiObject(s, "Settings Panel", &canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f}));
-    overlay.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.55f};
-    SceneObject& box = uiObject(s, "Settings Box", &overlay, {0.0f, 0.0f}, {1100.0f, 980.0f});
+    // Twice the canvas, so it covers and takes the clicks of a window of any shape.
+    SceneObject& overlay = hidden(uiObject(s, "Settings Panel", &canvas, {0.0f, 0.0f}, {3840.0f, 2160.0f}));
+    overlay.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 1.0f};  // opaque: no caption beneath shows through
+    SceneObject& box = uiObject(s, "Settings Box", &overlay, {0.0f, 0.0f}, {1100.0f, 920.0f});
     box.addComponent<Image>().color = {0.1f, 0.11f, 0.15f, 0.97f};
     label(s, "Settings Title", box, {0.0f, 410.0f}, {900.0f, 90.0f}, "Settings", 60);
-    const ButtonStyle step{{110.0f, 80.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 40};
-    const ButtonStyle toggle{{300.0f, 80.0f}, {0.85f, 0.5f, 0.1f, 1.0f}, 36};
+    const ButtonStyle step{{110.0f, 80.0f}, kOrange, 40};
+    const ButtonStyle toggle{{300.0f, 80.0f}, kOrange, 36};
     float y = 300.0f;
     auto row = [&](const std::string& name, const std::string& title) {
         label(s, "Settings " + name + " Label", box, {-200.0f, y}, {400.0f, 80.0f}, title, 38);
@@ -133,7 +139,7 @@ void buildMenu(Scene& s) {
     auto& slide = main.addComponent<game::Tweening>();
     for (Button* b : {&play, &rate, &more, &privacy, &exit}) slide.Buttons.emplace_back(&b->object());
     main.addComponent<game::BackToMainMenuAd>();
-    SceneObject& icon = uiObject(s, "Icon Ad", &main, {820.0f, 380.0f}, {160.0f, 160.0f});
+    SceneObject& icon = uiObject(s, "Icon Ad", &main, kIconAt, {160.0f, 160.0f});
     icon.addComponent<Image>();
     icon.addComponent<game::PlexoIconAd>();
     menu.MainMenu = &main;
@@ -166,9 +172,9 @@ void buildMenu(Scene& s) {
         menu.modeSelection.emplace_back(&b);
         modeSlide.Buttons.emplace_back(&b);
     }
-    bound(button(s, "Mode Back Button", modes, {-760.0f, -420.0f}, "Back"), menu, "modesSelectionBack");
+    bound(button(s, "Mode Back Button", modes, kBackAt, "Back"), menu, "modesSelectionBack");
     modes.addComponent<game::ShowSmartBanner>();
-    SceneObject& moreIcon = uiObject(s, "More Apps Icon", &modes, {820.0f, 380.0f}, {160.0f, 160.0f});
+    SceneObject& moreIcon = uiObject(s, "More Apps Icon", &modes, kIconAt, {160.0f, 160.0f});
     moreIcon.addComponent<Image>();
     moreIcon.addComponent<game::MoreAppsAdIcon>().sceneIndex = 4;
     menu.modesSelection = &modes;
@@ -183,7 +189,7 @@ void buildMenu(Scene& s) {
                                                           {-640.0f + 320.0f * static_cast<float>(k), 0.0f},
                                                           std::to_string(level), menu, "Levels", level));
         }
-        bound(button(s, "Level Back Button " + std::to_string(m), levels, {-760.0f, -420.0f}, "Back"), menu,
+        bound(button(s, "Level Back Button " + std::to_string(m), levels, kBackAt, "Back"), menu,
               "levelSelectionBack", {Value::ofInt(m - 1)});
         levels.addComponent<game::PanelAds>().BigBannerPostion = game::BannerPostion::TopLeft;
         menu.levelSelection.emplace_back(&levels);

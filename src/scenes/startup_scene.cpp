@@ -48,7 +48,7 @@ void buildStartup(Scene& s) {
     auto& controller = s.createObject("Consent Controller").addComponent<AdsConsentFirstController>();
 
     SceneObject& splash = screen(s, "User Splash", canvas, {0.11f, 0.13f, 0.16f, 1.0f});
-    caption(s, splash, "Cellblock Run", 96);
+    splash.getComponent<PictureScreen>()->standIn = &caption(s, splash, "Cellblock Run", 96).object();
     controller.UserSplash = &splash;
 
     // The unticked panel starts shown, so a first run whose picture is missing still offers the

@@ -1,6 +1,8 @@
 // Waypoint mover, joystick, target follower and minimap radar.
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/joystick.hpp"
 #include "platform/packages/minimap_radar.hpp"
@@ -166,6 +168,30 @@ TEST_F(PackagesTest, RadarListsMarkersAroundItsTargetInMapCoordinates) {
     EXPECT_NEAR(radar->blips()[0].mapPosition.x, 0.0f, 1e-3f);
     EXPECT_NEAR(radar->blips()[0].mapPosition.y, 20.0f, 1e-3f);
     EXPECT_NEAR(radar->targetHeading(), 90.0f, 1e-3f);
+}
+
+// The disc is drawn as large as the radar's object shows (scaled down in play): a blip scales
+// from the map's radius to the disc's, and a dot near or on the edge stays whole inside the rim.
+TEST(RadarDisc, BlipsScaleToTheDrawnDiscAndTheirDotsStayInsideIt) {
+    cb::MinimapRadar radar;
+    radar.mapRadius = 150.0f;
+    const float disc = 105.0f, dot = 10.0f;  // a 300 map shown at 0.7
+    const struct {
+        glm::vec2 map;
+        glm::vec2 expected;
+    } cases[] = {{{0, 0}, {0, 0}},
+                 {{60, -30}, {42, -21}},
+                 {{150, 0}, {95, 0}},            // a goal at the edge of range: its dot held inside
+                 {{0, -150}, {0, -95}},          // clamped to the edge, below
+                 {{300, 400}, {57, 76}}};        // far out of range yet clamped: along its bearing
+    for (const auto& c : cases) {
+        cb::RadarBlip b;
+        b.mapPosition = c.map;
+        const glm::vec2 p = radar.onDisc(b, disc, dot);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-3f) << c.map.x << "," << c.map.y;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-3f) << c.map.x << "," << c.map.y;
+        EXPECT_LE(glm::length(p) + dot, disc + 1e-3f);
+    }
 }
 
 }  // namespace packagestest

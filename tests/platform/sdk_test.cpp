@@ -196,8 +196,7 @@ TEST(AdSettings, AMissingFileGivesDefaultsAndTheShippedFileLoadsCleanly) {
     cb::Logger::instance().clearCapture();
     auto shipped = cb::AdSettings::load(fs::path(CELLBLOCK_SOURCE_ASSETS) / "ads.json");
     EXPECT_TRUE(cb::Logger::instance().lines().empty());
-    EXPECT_EQ(shipped.placements.at(1).corner, cb::ScreenCorner::TopLeft);
-    EXPECT_EQ(shipped.placements.at(0).corner, cb::ScreenCorner::TopRight);
+    EXPECT_EQ(shipped.placements, cb::AdSettings::defaults().placements) << "the tests' placements are the game's";
 }
 
 // ---------------------------------------------------------------- analytics

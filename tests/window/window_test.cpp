@@ -11,7 +11,9 @@
 
 #include "app/game.hpp"
 #include "levelflow/game_manager_kw3.hpp"
+#include "levelflow/time_controller.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/packages/minimap_radar.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/sdk/ad_mediation.hpp"
@@ -152,9 +154,15 @@ TEST_F(WindowTest, StartupScreenShowsTheConsentPicture) {
     EXPECT_GT(colourCount(p), 20u) << "the picture arrived and is drawn, not a plain panel";
 }
 
+// The menu as a player meets it, after the splash: with the banner the splash and the menu ask
+// for, in its corner clear of the buttons; then a mission's levels.
 TEST_F(WindowTest, MenuShowsTheTitleAndThePlayButtonWhereTheLayoutPutsThem) {
-    load("GUI");
+    engine->prefs().setInt("ConsentAd", 1);
+    load("Startup");
+    frames(400);  // the splash's six seconds
+    ASSERT_EQ(engine->activeSceneName(), "GUI");
     frames(150);  // the buttons have dropped into their row
+    ASSERT_TRUE(engine->service<cb::AdMediationSdk>().bannerShowing());
     const Picture p = shot("menu");
     EXPECT_GT(colourCount(p), 8u);
     const auto [t0, t1] = onScreen(named("Main Menu Panel Title"));
@@ -168,6 +176,20 @@ TEST_F(WindowTest, MenuShowsTheTitleAndThePlayButtonWhereTheLayoutPutsThem) {
     // Nowhere else: below the row of buttons lies the panel's dark backdrop.
     const glm::vec2 size(g_window->drawableSize());
     EXPECT_LT(share(p, {0.0f, size.y * 0.7f}, {size.x, size.y * 0.9f}, orange), 0.02);
+    auto placeholder = [](Rgb c) { return c.r > 232 && c.g > 228 && c.b > 212 && c.b < 238; };  // its cream
+    EXPECT_GT(share(p, {size.x * 0.75f, size.y * 0.85f}, size, placeholder), 0.3) << "the banner, bottom right";
+    EXPECT_LT(share(p, b0, b1, placeholder), 0.01) << "not over Play";
+
+    named("Play Button").getComponent<cb::Button>()->click();
+    frames(90);
+    named("Mode 1 Button").getComponent<cb::Button>()->click();
+    frames(60);
+    const Picture levels = shot("level-select");
+    const auto [l0, l1] = onScreen(named("Level 1 Button"));
+    EXPECT_GT(share(levels, l0, l1, orange), 0.5) << "level 1's button, whole";
+    const auto [m0, m1] = onScreen(named("Level Selection 1 Panel Title"));
+    EXPECT_GT(share(levels, m0, m1, bright), 0.03) << "the mission's title";
+    EXPECT_LT(share(levels, m0, m1, placeholder), 0.01);
 }
 
 // The mode panel's banner lies over the menu, but beneath the settings: the overlay's backdrop dims
@@ -348,8 +370,14 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
         frames(40);
         cb::SceneObject& v = named(c.vehicle);
         v.setActive(true);
-        // In play, past any opening story: the controls it is driven with shown.
+        // In play, past any opening story: the controls it is driven with shown, as its hand-over
+        // shows them, the countdown running.
         (c.level == 8 ? manager().planCanvas : manager().drvCanvas)->setActive(true);
+        if (c.level == 3) manager().submarinButton->setActive(true);
+        manager().gamePlayButtons->setActive(true);
+        manager().map->setLocalScale({0.7f, 0.7f, 1.0f});
+        manager().timeCheck = true;
+        frames(1);
         if (c.standIn) named(c.standIn).setActive(false);
         cb::SceneObject& eye = takeMainCamera();
         const glm::vec3 p = v.transform().position();
@@ -357,6 +385,25 @@ TEST_F(WindowTest, EachVehicleIsDrawnInItsLevel) {
         eye.transform().lookAt(p);
         renderer->render();
         const Picture with = shot(c.shotName);
+        // The radar's dots lie on its disc, never around it: drawn without them, nothing around
+        // the disc changes.
+        auto& radar = *named("Minimap").getComponent<cb::MinimapRadar>();
+        const auto [r0, r1] = onScreen(radar.object());
+        const glm::vec2 mid = (r0 + r1) * 0.5f;
+        const float radius = (r1.x - r0.x) * 0.5f;
+        radar.setEnabled(false);
+        renderer->render();
+        const Picture bare = renderer->capture();
+        radar.setEnabled(true);
+        renderer->render();
+        long strays = 0;
+        for (int y = static_cast<int>(mid.y - radius * 2); y < static_cast<int>(mid.y + radius * 2); ++y)
+            for (int x = static_cast<int>(mid.x - radius * 2); x < static_cast<int>(mid.x + radius * 2); ++x) {
+                if (x < 0 || y < 0 || x >= with.size.x || y >= with.size.y || glm::length(glm::vec2(x, y) - mid) <= radius + 1) continue;
+                const Rgb u = at(with, x, y), w = at(bare, x, y);
+                strays += std::abs(u.r - w.r) + std::abs(u.g - w.g) + std::abs(u.b - w.b) > 30;
+            }
+        EXPECT_EQ(strays, 0) << "radar dots outside its disc";
         EXPECT_GT(pixelsCoveredBy(v, with), 400) << "pixels the vehicle covers";
     }
 }
@@ -444,6 +491,40 @@ TEST_F(WindowTest, ATranslucentBoxIsOneLayerFromOutsideAndStillTintsFromInside) 
     EXPECT_GT(inside.r - inside.g, insideEmpty.r - insideEmpty.g + 40) << "seen from inside, the box still tints the view";
 }
 
+// F3's lines: each on its own row, at the bottom's middle, clear of the countdown and the controls.
+TEST_F(WindowTest, TheFrameTimesOverlayKeepsItsLinesApartAndClearOfTheCountdown) {
+    load("GamePlay", 1);
+    frames(20);
+    named("Start Button").getComponent<cb::Button>()->click();
+    frames(30);
+    renderer->setOverlay(true);
+    renderer->render();
+    const Picture p = renderer->capture();
+    const cb::UiRect box = renderer->overlayBox();
+    ASSERT_GT(box.size().x, 100.0f);
+    EXPECT_TRUE(box.min.x >= 0 && box.min.y >= 0 && box.max.x <= p.size.x && box.max.y <= p.size.y);
+    auto apart = [&](const cb::SceneObject& o) {
+        const auto [a, b] = onScreen(o);
+        return box.max.x <= a.x || b.x <= box.min.x || box.max.y <= a.y || b.y <= box.min.y;
+    };
+    for (const char* o : {"Time Display", "Steer Right Button", "Brake Button", "Pause Button"})
+        EXPECT_TRUE(apart(named(o))) << o;
+    // Rows of the overlay's green-white ink, told apart by rows without any: one band a line.
+    auto ink = [](Rgb c) { return c.g > 200 && c.r > 180 && c.b < 200 && c.b > 120; };
+    std::vector<int> bands;  // each band's height in rows
+    bool inBand = false;
+    for (int y = static_cast<int>(box.min.y); y < static_cast<int>(box.max.y); ++y) {
+        bool any = false;
+        for (int x = static_cast<int>(box.min.x); x < static_cast<int>(box.max.x) && !any; ++x) any = ink(at(p, x, y));
+        if (any && !inBand) bands.push_back(0);
+        if (any) ++bands.back();
+        inBand = any;
+    }
+    ASSERT_EQ(bands.size(), 3u) << "three lines, none wrapped onto another";
+    const auto [shortest, tallest] = std::minmax_element(bands.begin(), bands.end());
+    EXPECT_LE(*tallest, *shortest * 1.4) << "one line a band: none run into the next";
+}
+
 TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {
     for (const char* outcome : {"Success", "Fail"}) {
         SCOPED_TRACE(outcome);
@@ -453,7 +534,18 @@ TEST_F(WindowTest, SuccessAndFailurePanelsShowOverTheLevel) {
         frames(10);
         named("Start Button").getComponent<cb::Button>()->click();
         frames(10);
-        call(manager(), outcome);
+        if (std::string(outcome) == "Success") {
+            call(manager(), outcome);
+        } else {
+            // As a level is lost: the countdown runs out, and the panel follows five seconds later.
+            manager().drvCanvas->setActive(true);
+            manager().gamePlayButtons->setActive(true);
+            manager().timeCheck = true;
+            cb::game::TimeController::instance->timeToCompleteLevel = 0.05f;
+            frames(60);
+            ASSERT_TRUE(named("Time Up Panel").activeInHierarchy());
+            frames(300);
+        }
         frames(240);
         cb::SceneObject& panel = named(std::string(outcome) == "Success" ? "Success Panel" : "Fail Panel");
         ASSERT_TRUE(panel.activeInHierarchy());

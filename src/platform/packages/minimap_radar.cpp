@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 
@@ -43,6 +45,13 @@ void MinimapRadar::refresh() {
         }
         blips_.push_back(b);
     }
+}
+
+glm::vec2 MinimapRadar::onDisc(const RadarBlip& blip, float discRadius, float dotRadius) const {
+    glm::vec2 p = mapRadius > 0.0f ? blip.mapPosition * (discRadius / mapRadius) : glm::vec2(0.0f);
+    const float reach = std::max(discRadius - dotRadius, 0.0f);
+    if (const float d = glm::length(p); d > reach) p *= reach / d;
+    return p;
 }
 
 void MinimapRadar::onAfterFrame() { refresh(); }

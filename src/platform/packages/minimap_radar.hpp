@@ -52,6 +52,9 @@ class MinimapRadar : public Component {
     // The blips of the last update, in marker activation order; empty with no target.
     const std::vector<RadarBlip>& blips() const { return blips_; }
     float targetHeading() const { return heading_; }  // degrees, for rotating the map
+    // Where a blip shows on a drawn disc of `discRadius` (map up is +y): scaled from the map's
+    // radius to the disc's, and held inside it so a dot of `dotRadius` never crosses its rim.
+    glm::vec2 onDisc(const RadarBlip& blip, float discRadius, float dotRadius) const;
     // Recomputes the blips now (also done after every frame's updates).
     void refresh();
 

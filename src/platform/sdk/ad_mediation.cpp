@@ -43,7 +43,36 @@ std::string readPlacement(const nlohmann::json& j, AdPlacement& p) {
         if (!it->is_string() || !lookUp(kCornerNames, it->get<std::string>(), p.corner)) return "unknown screen corner " + describeBad(*it);
     return {};
 }
+UiRect boxAt(ScreenCorner corner, glm::vec2 size, glm::vec2 screen) {
+    size = glm::min(size, screen);
+    glm::vec2 at(0.0f);
+    switch (corner) {
+        case ScreenCorner::TopLeft: at = {0, 0}; break;
+        case ScreenCorner::TopCenter: at = {(screen.x - size.x) * 0.5f, 0}; break;
+        case ScreenCorner::TopRight: at = {screen.x - size.x, 0}; break;
+        case ScreenCorner::BottomLeft: at = {0, screen.y - size.y}; break;
+        case ScreenCorner::BottomCenter: at = {(screen.x - size.x) * 0.5f, screen.y - size.y}; break;
+        case ScreenCorner::BottomRight: at = screen - size; break;
+        case ScreenCorner::Center: at = (screen - size) * 0.5f; break;
+    }
+    return {at, at + size};
+}
 }  // namespace
+
+UiRect adPlacementRect(const AdPlacement& p, glm::vec2 screen) {
+    const float dp = adDensity(screen);
+    glm::vec2 size(320, 50);
+    switch (p.size) {
+        case AdSize::Smart: size = {screen.x / dp, 50}; break;
+        case AdSize::Standard: size = {320, 50}; break;
+        case AdSize::Large: size = {320, 100}; break;
+        case AdSize::Rectangle: size = {300, 250}; break;
+        case AdSize::FullScreen: return {glm::vec2(0.0f), screen};
+    }
+    return boxAt(p.corner, size * dp, screen);
+}
+
+UiRect nativeAdRect(const AdPlacement& p, glm::vec2 screen) { return boxAt(p.corner, glm::vec2(300, 120) * adDensity(screen), screen); }
 
 const char* adNoticeName(AdNotice notice) {
     switch (notice) {
@@ -62,11 +91,15 @@ const char* adNoticeName(AdNotice notice) {
     return "?";
 }
 
-// Placements 0 and 1 are the big banners of the menus; every other screen gets a smart banner.
+// Placements 0 and 1 are the big banners of the menus, and 1 is the menu's own smart banner too
+// (its build index): both keep to a bottom corner, which no menu panel's controls use. Every
+// other screen gets a smart banner along the bottom.
 AdSettings AdSettings::defaults() {
     AdSettings s;
-    s.placements[0] = {AdType::Banner, AdSize::Rectangle, ScreenCorner::TopRight};
-    s.placements[1] = {AdType::Banner, AdSize::Rectangle, ScreenCorner::TopLeft};
+    s.placements[0] = {AdType::Banner, AdSize::Large, ScreenCorner::BottomLeft};
+    s.placements[1] = {AdType::Banner, AdSize::Large, ScreenCorner::BottomRight};
+    // The level's: between the pedals, should a level ever ask for one.
+    s.placements[2] = {AdType::Banner, AdSize::Standard, ScreenCorner::BottomCenter};
     s.fallback = {AdType::Banner, AdSize::Smart, ScreenCorner::BottomCenter};
     s.rateLink = "https://play.google.com/store/apps/details?id=com.cellblock.run";
     s.moreGamesLink = "https://play.google.com/store/apps/developer?id=Cellblock+Games";
@@ -237,6 +270,16 @@ void AdMediationSdk::showIconAd(SceneObject& icon, int placement) {
 void AdMediationSdk::destroyIconAd(SceneObject& icon, int placement) {
     enter("destroy-icon " + std::to_string(placement));
     std::erase_if(icons_, [&](const Handle<SceneObject>& h) { return !h || h.get() == &icon; });
+}
+
+std::optional<UiRect> AdMediationSdk::bannerRect(glm::vec2 screen) const {
+    if (!banner_) return std::nullopt;
+    return adPlacementRect(placement(*banner_), screen);
+}
+
+std::optional<UiRect> AdMediationSdk::nativeRect(glm::vec2 screen) const {
+    if (!native_) return std::nullopt;
+    return nativeAdRect(placement(*native_), screen);
 }
 
 bool AdMediationSdk::iconShowing(const SceneObject& icon) const {

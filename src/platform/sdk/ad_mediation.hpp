@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "platform/core/engine.hpp"
+#include "platform/ui/canvas.hpp"
 
 namespace cb {
 
@@ -26,6 +29,14 @@ struct AdPlacement {
     ScreenCorner corner = ScreenCorner::BottomCenter;
     friend bool operator==(const AdPlacement&, const AdPlacement&) = default;
 };
+
+// Where a placement shows on a screen of that size in pixels (top-left origin, y down): its size
+// in density-independent pixels, a 540 of them to the screen's height, at its corner. A smart
+// banner spans the width, a full-screen one the whole screen.
+UiRect adPlacementRect(const AdPlacement& placement, glm::vec2 screen);
+// The native ad's box: the placement's corner, 300 x 120.
+UiRect nativeAdRect(const AdPlacement& placement, glm::vec2 screen);
+inline float adDensity(glm::vec2 screen) { return screen.y / 540.0f; }
 
 // What the SDK reports on its own, after the call that caused it (on the next frame).
 enum class AdNotice {
@@ -114,6 +125,9 @@ public:
     bool initialized() const { return initialized_; }
     std::optional<bool> consent() const { return consent_; }
     std::optional<int> bannerShowing() const { return banner_; }
+    // Where the banner and the native ad that are up show on a screen of that size.
+    std::optional<UiRect> bannerRect(glm::vec2 screen) const;
+    std::optional<UiRect> nativeRect(glm::vec2 screen) const;
     std::optional<int> nativeShowing() const { return native_; }
     bool iconShowing(const SceneObject& icon) const;
 

@@ -1,7 +1,8 @@
 #pragma once
 // UI root and layout. UI units are pixels of the canvas's reference resolution: the canvas origin
-// is its centre, x to the right, y up. A window of any size shows the whole reference area scaled
-// by one factor (blend of the width and height ratios), so layout is resolution independent.
+// is its centre, x to the right, y up. A window of any size shows the reference area scaled by one
+// factor (blend of the width and height ratios), so layout is resolution independent; a window of
+// another shape shows more of the canvas one way and less the other.
 #include <glm/vec2.hpp>
 
 #include "platform/core/component.hpp"

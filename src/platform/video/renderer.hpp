@@ -43,6 +43,8 @@ public:
     bool saveScreenshot(const std::filesystem::path& file, std::string& error) const;
     bool overlayShown() const { return overlay_; }
     void setOverlay(bool on) { overlay_ = on; }
+    // Where the F3 overlay shows its lines now (pixels, top-left origin).
+    UiRect overlayBox() { return ui_->overlayBox(window_.drawableSize(), overlayLines()); }
     const SceneStats& sceneStats() const { return scene_->stats(); }
 
     // The topmost UI object under a point of the drawable (pixels, top-left origin) that takes

@@ -13,6 +13,7 @@
 #include "platform/packages/joystick.hpp"
 #include "platform/packages/minimap_radar.hpp"
 #include "platform/sdk/ad_mediation.hpp"
+#include "platform/ui/look.hpp"
 
 namespace cb {
 
@@ -405,24 +406,27 @@ void UiRenderer::label(const std::string& text, glm::vec2 min, glm::vec2 max, in
     drawText({text, static_cast<float>(px), color, TextAlign::Center}, min, max, 1.0f, 1.0f);
 }
 
-void UiRenderer::drawRadar(const MinimapRadar& radar, glm::vec2 centre, float scale, float alpha) {
-    const float r = radar.mapRadius * scale;
-    for (const RadarBlip& b : radar.blips()) {
-        if (!b.marker || (!b.inRange && !b.marker->clampToEdge)) continue;
-        glm::vec2 p(b.mapPosition.x, -b.mapPosition.y);
-        p *= scale;
-        if (glm::length(p) > r * 0.92f) p = glm::normalize(p) * r * 0.92f;
-        const bool goal = b.marker->icon == "goal";
-        const float s = (goal ? 13.0f : 9.0f) * scale;
-        glm::vec4 c = radarColour(b.marker->icon);
+void UiRenderer::drawRadar(const MinimapRadar& radar, glm::vec2 a, glm::vec2 b, float alpha) {
+    // Sized by the disc as drawn (its object may be scaled), and every dot kept inside its rim,
+    // whose inner edge lies at 0.87 of the disc's radius.
+    const glm::vec2 centre = (a + b) * 0.5f;
+    const float r = std::min(b.x - a.x, b.y - a.y) * 0.5f, inner = r * 0.86f;
+    for (const RadarBlip& blip : radar.blips()) {
+        if (!blip.marker || (!blip.inRange && !blip.marker->clampToEdge)) continue;
+        const bool goal = blip.marker->icon == "goal";
+        const float s = r * (goal ? 0.085f : 0.06f), rim = r * 0.015f;
+        glm::vec2 p = radar.onDisc(blip, inner, s + rim);
+        p.y = -p.y;  // map up is the screen's up
+        glm::vec4 c = radarColour(blip.marker->icon);
         c.a *= alpha;
-        quad(circle_, centre + p - glm::vec2(s + 2 * scale), centre + p + glm::vec2(s + 2 * scale), {0, 0, 1, 1},
-             {0, 0, 0, 0.7f * alpha});
+        quad(circle_, centre + p - glm::vec2(s + rim), centre + p + glm::vec2(s + rim), {0, 0, 1, 1}, {0, 0, 0, 0.7f * alpha});
         quad(circle_, centre + p - glm::vec2(s), centre + p + glm::vec2(s), {0, 0, 1, 1}, c);
     }
+    // Its rim, so a dot held at the edge reads as on it, whatever the view behind.
+    quad(ring_, a, b, {0, 0, 1, 1}, {0.75f, 0.9f, 0.75f, 0.6f * alpha});
     // The player sits in the middle.
-    const float s = 8.0f * scale;
-    quad(circle_, centre - glm::vec2(s + 3 * scale), centre + glm::vec2(s + 3 * scale), {0, 0, 1, 1}, {0, 0, 0, 0.8f * alpha});
+    const float s = r * 0.055f, rim = r * 0.02f;
+    quad(circle_, centre - glm::vec2(s + rim), centre + glm::vec2(s + rim), {0, 0, 1, 1}, {0, 0, 0, 0.8f * alpha});
     quad(circle_, centre - glm::vec2(s), centre + glm::vec2(s), {0, 0, 1, 1}, {1, 1, 1, alpha});
 }
 
@@ -475,7 +479,7 @@ void UiRenderer::drawObject(SceneObject& o, const Canvas& canvas, float scale, b
         const UiRect r = rect->canvasRect();
         const glm::vec2 a = toScreen(canvas, {r.min.x, r.max.y});
         const glm::vec2 b = toScreen(canvas, {r.max.x, r.min.y});
-        const float alpha = dim ? 0.55f : 1.0f;
+        const float alpha = dim ? kDimmedAlpha : 1.0f;
         const auto* radar = o.getComponent<MinimapRadar>();
         const auto* slider = o.getComponent<Slider>();
         if (slider && !slider->isLive()) slider = nullptr;
@@ -486,13 +490,7 @@ void UiRenderer::drawObject(SceneObject& o, const Canvas& canvas, float scale, b
         // The reach lies beneath the stick, around where the stick rests.
         if (stick) drawStickReach(*stick, a, b, canvas.scaleFactor(screen_), alpha);
         if (img) {
-            glm::vec4 c = img->color;
-            if (button && &o == pressed && !disabled) c = glm::vec4(glm::vec3(c) * 0.7f, c.a);
-            if (disabled) {
-                const float grey = glm::dot(glm::vec3(c), glm::vec3(0.3f, 0.59f, 0.11f));
-                c = glm::vec4(glm::mix(glm::vec3(c), glm::vec3(grey), 0.75f), c.a);
-            }
-            c.a *= alpha;
+            const glm::vec4 c = drawnImageColour(img->color, button && button->isLive(), &o == pressed, disabled, dim);
             glm::vec2 end = b;
             float fill = 1.0f;
             if (img->fillMethod == ImageFill::Horizontal) {
@@ -520,8 +518,8 @@ void UiRenderer::drawObject(SceneObject& o, const Canvas& canvas, float scale, b
         // An image on the stick is its look; without one it is a plain knob.
         if (stick && !img) quad(circle_, a, b, {0, 0, 1, 1}, {1, 1, 1, 0.85f * alpha});
         if (const Text* text = o.getComponent<Text>(); text && text->isLive())
-            drawText({text->text(), static_cast<float>(text->fontSize), text->color, text->align}, a, b, scale, alpha);
-        if (radar && radar->isLive()) drawRadar(*radar, (a + b) * 0.5f, scale, alpha);
+            drawText({text->text(), static_cast<float>(text->fontSize), text->color, text->align}, a, b, scale, drawnTextAlpha(dim));
+        if (radar && radar->isLive()) drawRadar(*radar, a, b, alpha);
         if (const auto* sdk = engine_.findService<AdMediationSdk>(); sdk && sdk->iconShowing(o)) {
             roundedRect(a, b, 16.0f * scale, {0.98f, 0.98f, 0.95f, 0.95f});
             roundedRect(a + glm::vec2(4 * scale), b - glm::vec2(4 * scale), 12.0f * scale, {0.2f, 0.45f, 0.85f, 1.0f});
@@ -532,43 +530,17 @@ void UiRenderer::drawObject(SceneObject& o, const Canvas& canvas, float scale, b
 }
 
 void UiRenderer::drawAds(const AdMediationSdk& sdk, float dp) {
-    auto box = [&](const AdPlacement& p, glm::vec2 size, const std::string& text) {
-        if (p.size == AdSize::Smart) size.x = screen_.x;
-        if (p.size == AdSize::FullScreen) size = screen_;
-        size = glm::min(size, screen_);
-        glm::vec2 at(0.0f);
-        switch (p.corner) {
-            case ScreenCorner::TopLeft: at = {0, 0}; break;
-            case ScreenCorner::TopCenter: at = {(screen_.x - size.x) * 0.5f, 0}; break;
-            case ScreenCorner::TopRight: at = {screen_.x - size.x, 0}; break;
-            case ScreenCorner::BottomLeft: at = {0, screen_.y - size.y}; break;
-            case ScreenCorner::BottomCenter: at = {(screen_.x - size.x) * 0.5f, screen_.y - size.y}; break;
-            case ScreenCorner::BottomRight: at = screen_ - size; break;
-            case ScreenCorner::Center: at = (screen_ - size) * 0.5f; break;
-        }
-        quad(textures_.white(), at, at + size, {0, 0, 1, 1}, {0.15f, 0.15f, 0.18f, 0.95f});
-        quad(textures_.white(), at + glm::vec2(2), at + size - glm::vec2(2), {0, 0, 1, 1}, {0.96f, 0.95f, 0.9f, 0.95f});
-        label(text, at, at + size, std::max(9, static_cast<int>(std::lround(12 * dp))), {0.15f, 0.15f, 0.2f, 1});
+    // Where each shows is the SDK's: the renderer only paints the placeholder there.
+    auto box = [&](const UiRect& r, const std::string& text) {
+        quad(textures_.white(), r.min, r.max, {0, 0, 1, 1}, {0.15f, 0.15f, 0.18f, 0.95f});
+        quad(textures_.white(), r.min + glm::vec2(2), r.max - glm::vec2(2), {0, 0, 1, 1}, {0.96f, 0.95f, 0.9f, 0.95f});
+        label(text, r.min, r.max, std::max(9, static_cast<int>(std::lround(12 * dp))), {0.15f, 0.15f, 0.2f, 1});
     };
-    auto sizeOf = [&](AdSize s) -> glm::vec2 {
-        switch (s) {
-            case AdSize::Smart: return glm::vec2(320, 50) * dp;
-            case AdSize::Standard: return glm::vec2(320, 50) * dp;
-            case AdSize::Large: return glm::vec2(320, 100) * dp;
-            case AdSize::Rectangle: return glm::vec2(300, 250) * dp;
-            case AdSize::FullScreen: return screen_;
-        }
-        return glm::vec2(320, 50) * dp;
-    };
-    if (auto b = sdk.bannerShowing()) {
-        const AdPlacement& p = sdk.placement(*b);
-        box(p, sizeOf(p.size), fmt::format("AD  ·  {} (placement {})", sizeName(p.size), *b));
+    if (auto r = sdk.bannerRect(screen_)) {
+        const int b = *sdk.bannerShowing();
+        box(*r, fmt::format("AD  ·  {} (placement {})", sizeName(sdk.placement(b).size), b));
     }
-    if (auto n = sdk.nativeShowing()) {
-        AdPlacement p = sdk.placement(*n);
-        p.size = AdSize::Rectangle;
-        box(p, glm::vec2(300, 120) * dp, fmt::format("Sponsored  ·  native ad (placement {})", *n));
-    }
+    if (auto r = sdk.nativeRect(screen_)) box(*r, fmt::format("Sponsored  ·  native ad (placement {})", *sdk.nativeShowing()));
 }
 
 void UiRenderer::draw(glm::ivec2 size, const SceneObject* pressed, std::optional<glm::vec4> background) {
@@ -587,10 +559,10 @@ void UiRenderer::draw(glm::ivec2 size, const SceneObject* pressed, std::optional
     // The ads lie over the scenes' canvases and beneath the overlays above them.
     const AdMediationSdk* ads = engine_.findService<AdMediationSdk>();
     for (Canvas* c : canvases_) {
-        if (ads && c->sortOrder > kAdsSortOrder) drawAds(*std::exchange(ads, nullptr), screen_.y / 540.0f);
+        if (ads && c->sortOrder > kAdsSortOrder) drawAds(*std::exchange(ads, nullptr), adDensity(screen_));
         drawObject(c->object(), *c, c->scaleFactor(screen_), false, pressed);
     }
-    if (ads) drawAds(*ads, screen_.y / 540.0f);
+    if (ads) drawAds(*ads, adDensity(screen_));
     clearBackground();
     flush();
     glBindVertexArray(0);
@@ -605,18 +577,38 @@ void UiRenderer::useScreen() {
     usedProgram_ = program_;
 }
 
+UiRect UiRenderer::overlayBox(glm::ivec2 size, const std::vector<std::string>& lines) {
+    const glm::vec2 screen(size);
+    const int px = static_cast<int>(std::max(12.0f, screen.y / 45.0f));
+    const float pad = std::round(px * 0.5f), step = std::ceil(glyphs_.lineHeight(px));
+    float width = 0.0f;
+    std::u32string text;
+    for (const std::string& line : lines) {
+        text.clear();
+        decodeUtf8(line, text);
+        float w = 0.0f;
+        for (char32_t c : text) w += glyphs_.glyph(px, c).advance;
+        width = std::max(width, w);
+    }
+    // At the bottom's middle, clear of the countdown and the buttons in the top corners.
+    const glm::vec2 box(std::ceil(width) + 2 * pad, step * static_cast<float>(lines.size()) + 2 * pad);
+    const glm::vec2 at(std::round((screen.x - box.x) * 0.5f), screen.y - box.y - pad);
+    return {at, at + box};
+}
+
 void UiRenderer::drawOverlay(glm::ivec2 size, const std::vector<std::string>& lines) {
     screen_ = glm::vec2(size);
     useScreen();
     glBindVertexArray(vao_);
-    const float px = std::max(12.0f, screen_.y / 45.0f);
-    const glm::vec2 at(10.0f, 10.0f);
-    const glm::vec2 end = at + glm::vec2(px * 24.0f, px * 1.3f * static_cast<float>(lines.size()) + px * 0.6f);
-    quad(textures_.white(), at, end, {0, 0, 1, 1}, {0, 0, 0, 0.6f});
+    const UiRect box = overlayBox(size, lines);
+    const int px = static_cast<int>(std::max(12.0f, screen_.y / 45.0f));
+    const float pad = std::round(px * 0.5f), step = std::ceil(glyphs_.lineHeight(px));
+    quad(textures_.white(), box.min, box.max, {0, 0, 1, 1}, {0, 0, 0, 0.75f});
+    // One line a row, each as wide as the box: never wrapped onto the next.
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const TextStyle t{lines[k], px, {0.9f, 1.0f, 0.7f, 1.0f}, TextAlign::Left};
-        const glm::vec2 top = at + glm::vec2(px * 0.5f, px * 0.3f + px * 1.3f * static_cast<float>(k));
-        drawText(t, top, top + glm::vec2(px * 23.0f, px * 1.3f), 1.0f, 1.0f);
+        const TextStyle t{lines[k], static_cast<float>(px), {0.9f, 1.0f, 0.7f, 1.0f}, TextAlign::Left};
+        const glm::vec2 top = box.min + glm::vec2(pad, pad + step * static_cast<float>(k));
+        drawText(t, top, {box.max.x + px * 4.0f, top.y + step}, 1.0f, 1.0f);
     }
     flush();
     glBindVertexArray(0);

@@ -41,8 +41,10 @@ public:
     // `pressed`: the object a pointer holds down now (drawn in its pressed look). `background`:
     // no 3D view was drawn, and the screen is cleared to this colour first.
     void draw(glm::ivec2 size, const SceneObject* pressed, std::optional<glm::vec4> background = std::nullopt);
-    // Plain lines in the top-left corner, over everything.
+    // Plain lines at the bottom's middle, over everything, one a row.
     void drawOverlay(glm::ivec2 size, const std::vector<std::string>& lines);
+    // Where drawOverlay puts them (pixels, top-left origin).
+    UiRect overlayBox(glm::ivec2 size, const std::vector<std::string>& lines);
 
 private:
     struct Vertex {
@@ -66,7 +68,7 @@ private:
     void drawSlider(const class Slider& slider, glm::vec2 min, glm::vec2 max, float alpha);
     // The ring the stick can reach, around its rest position; toScreen maps canvas pixels.
     void drawStickReach(const class Joystick& stick, glm::vec2 min, glm::vec2 max, float toScreen, float alpha);
-    void drawRadar(const class MinimapRadar& radar, glm::vec2 centre, float scale, float alpha);
+    void drawRadar(const class MinimapRadar& radar, glm::vec2 min, glm::vec2 max, float alpha);
     void drawAds(const AdMediationSdk& sdk, float dp);
     void label(const std::string& text, glm::vec2 min, glm::vec2 max, int px, glm::vec4 color);
     glm::vec2 toScreen(const Canvas& c, glm::vec2 p) const { return c.canvasToScreen(p, screen_); }
