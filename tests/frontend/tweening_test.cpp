@@ -96,11 +96,19 @@ TEST_P(TweeningTest, SlidesInStaggeredAndParksAtTheResetLinesWhenClosed) {
             const int from = frameOf(r.delay), to = frameOf(r.delay + r.time);
             const float y = at(k).y;
             SCOPED_TRACE("entry " + std::to_string(k) + ", frame " + std::to_string(f));
-            if (f < from) EXPECT_EQ(y, r.resetY);
-            if (f == to - 1) EXPECT_NE(y, r.targetY);
-            if (f >= to) EXPECT_EQ(y, r.targetY);
+            if (f < from) {
+                EXPECT_EQ(y, r.resetY);
+            }
+            if (f == to - 1) {
+                EXPECT_NE(y, r.targetY);
+            }
+            if (f >= to) {
+                EXPECT_EQ(y, r.targetY);
+            }
             for (auto [t, eased] : kElastic)
-                if (f == from + frameOf(t * r.time)) EXPECT_NEAR(y, r.resetY + (r.targetY - r.resetY) * eased, 0.01f) << "t = " << t;
+                if (f == from + frameOf(t * r.time)) {
+                    EXPECT_NEAR(y, r.resetY + (r.targetY - r.resetY) * eased, 0.01f) << "t = " << t;
+                }
         }
     }
     for (std::size_t k = 0; k < rows.size(); ++k)

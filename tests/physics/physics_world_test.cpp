@@ -264,7 +264,9 @@ TEST_P(CollidersMovedByScript, ReachTheWorldByTheNextStep) {
         moved.transform().setPosition(home + glm::vec3(x, 0, 0));
         frames(3);  // at least one step
         EXPECT_TRUE(hitAt(x));
-        if (x != 0.0f) EXPECT_FALSE(hitAt(0));
+        if (x != 0.0f) {
+            EXPECT_FALSE(hitAt(0));
+        }
     }
 }
 

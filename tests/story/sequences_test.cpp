@@ -97,7 +97,9 @@ TEST_F(Sequences, NewSoldierStopAnimBranchesOnTheLevelItReadsThen) {
         EXPECT_EQ(anim(*objects["prison"]).enabled(), c.freesPrisoner);
         EXPECT_EQ(anim(*objects["prisonLevel4"]).enabled(), c.handsJeepOver);
         EXPECT_EQ(Controller_KW3::instance->cam->distance, c.handsJeepOver ? 11.0f : 20.0f);
-        if (c.handsJeepOver) EXPECT_EQ(Controller_KW3::instance->cam->height, 3.0f);
+        if (c.handsJeepOver) {
+            EXPECT_EQ(Controller_KW3::instance->cam->height, 3.0f);
+        }
         engine.prefs().setInt(cb::progress::kCurrentLevel, 1);  // the calls, once made, run regardless
 
         seconds(0.4 - kDt);

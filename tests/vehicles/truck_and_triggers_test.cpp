@@ -123,7 +123,9 @@ TEST_F(Triggers, StraighteningGoesByTagForResetAndByNameForPrison) {
         }();
         cb::SceneObject& target = c.onSoldier ? *soldier : other;
         EXPECT_EQ(glm::degrees(glm::angle(target.transform().rotation())) < 1.5f, c.straightened);
-        if (!c.onSoldier) EXPECT_EQ(other.transform().localScale(), glm::vec3(2.0f)) << "scale untouched";
+        if (!c.onSoldier) {
+            EXPECT_EQ(other.transform().localScale(), glm::vec3(2.0f)) << "scale untouched";
+        }
     }
 }
 
