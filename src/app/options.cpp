@@ -145,7 +145,8 @@ std::filesystem::path defaultUserDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "cellblock-run";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "cellblock-run";
-    return std::filesystem::temp_directory_path() / "cellblock-run";
+    // A fixed folder under /tmp would be anyone's to plant links or a store in: none at all.
+    return {};
 }
 
 std::filesystem::path defaultAssetsDir(const char* argv0) {

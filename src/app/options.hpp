@@ -37,7 +37,7 @@ struct Options {
 // or nothing to go on and run.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);
 
-// $XDG_DATA_HOME/cellblock-run, else ~/.local/share/cellblock-run.
+// $XDG_DATA_HOME/cellblock-run, else ~/.local/share/cellblock-run; empty when neither is set.
 std::filesystem::path defaultUserDataDir();
 // The installed assets/ folder: next to the program, else the source tree's.
 std::filesystem::path defaultAssetsDir(const char* argv0);
