@@ -24,6 +24,7 @@ struct Options {
     // The kill test's two halves (headless, on --data-dir): write and acknowledge; check.
     std::optional<long> storeChurn;
     std::filesystem::path storeCheck;
+    bool churnSettings = false;  // the same for settings.json
     // The window (ignored headless).
     int width = 1280, height = 720;
     bool fullscreen = false;

@@ -34,6 +34,7 @@ int run(int argc, char** argv) {
     Options options;
     if (auto exit = parseOptions(argc, argv, options)) return *exit;
     if (options.autoplay || !options.replay.empty()) return runAutoplay(options, argc > 0 ? argv[0] : nullptr);
+    if (options.churnSettings) return runSettingsChurnOrCheck(options, argc > 0 ? argv[0] : nullptr);
     if (options.storeChurn) return runStoreChurn(options, argc > 0 ? argv[0] : nullptr);
     if (!options.storeCheck.empty()) return runStoreCheck(options, argc > 0 ? argv[0] : nullptr);
     // Scenario mode: the runner sets up its own data folder and engine.

@@ -134,6 +134,14 @@ bool saveSettings(const fs::path& dir, const SettingsValues& v) {
         log::warningf("settings: cannot write {} ({}); the change lasts until the game closes", file.string(), error);
         return false;
     }
+    // A save cut off by a crash leaves its temporary file; only the copy holding the data folder
+    // saves, so any other is such a leftover.
+    const std::string stem = std::string(kFile) + ".";
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == stem.size() + 6 && name.starts_with(stem) && e.symlink_status(ec).type() == fs::file_type::regular)
+            fs::remove(e.path(), ec);
+    }
     return true;
 }
 
