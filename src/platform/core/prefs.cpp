@@ -115,8 +115,9 @@ const char* folderVfs() {
 
 // What SQLite is given to open FILE: through the folder's descriptor when there is one.
 std::string sqliteName(int dirFd, const fs::path& file) {
-    if (dirFd < 0 || !folderVfs()) return file.string();
-    return fmt::format("/proc/self/fd/{}/{}", dirFd, file.filename().string());
+    const std::string folder = fmt::format("/proc/self/fd/{}", dirFd);
+    if (dirFd < 0 || !folderVfs() || ::access(folder.c_str(), X_OK) != 0) return file.string();  // no /proc mounted
+    return folder + "/" + file.filename().string();
 }
 
 const char* vfsFor(int dirFd) { return dirFd >= 0 ? folderVfs() : nullptr; }
