@@ -1,13 +1,12 @@
 #include "platform/system/settings.hpp"
 
-#include <cmath>
+#include <sys/stat.h>
 
-#include <glm/common.hpp>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 
-#include <sys/stat.h>
-
+#include <glm/common.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/bounded_json.hpp"
