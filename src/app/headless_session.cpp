@@ -27,7 +27,6 @@ int runHeadlessSession(const Options& options, const char* argv0, const char* wh
     int status = storeFailStatus;
     {
         Logger::instance().setMinEchoLevel(LogLevel::Warning);
-        Logger::instance().openFile(userDir);
         EngineConfig config;
         config.headless = true;
         config.dataDir = defaultAssetsDir(argv0);
@@ -38,6 +37,7 @@ int runHeadlessSession(const Options& options, const char* argv0, const char* wh
         } catch (const PrefsLockedError& e) {
             std::fprintf(stderr, "cellblock: %s\n", e.what());
         }
+        if (prefs) Logger::instance().openFile(userDir);  // once the folder is ours: the lock comes first
         if (prefs) {
             ServiceOptions services;
             services.sdkFaults = options.sdkFaults;

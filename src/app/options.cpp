@@ -52,6 +52,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     cli.add_flag("--sdk-faults", out.sdkFaults, "the ad and analytics SDKs fail on every call (the game must play on)");
     cli.add_option("--store-churn", out.storeChurn, "with --headless --data-dir: make N writes to the preference store, printing \"saved KEY N\" as each is committed (the kill test)")
         ->check(CLI::Range(1L, 1L << 31, "a count of writes"));
+    cli.add_flag("--churn-settings", out.churnSettings, "with --store-churn or --store-check: the settings file instead of the store");
     std::string storeCheck;
     cli.add_option("--store-check", storeCheck, "with --headless --data-dir: check the store against a churn's acknowledgements in this file");
     std::string record, replay;
@@ -108,6 +109,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
             cli.count("--record") || cli.count("--replay"))
             return refuse("--store-churn and --store-check go with --headless and --data-dir only");
     }
+    if (out.churnSettings && !out.storeChurn && storeCheck.empty()) return refuse("--churn-settings goes with --store-churn or --store-check");
     out.storeCheck = storeCheck;
     if (cli.count("--record") && record.empty()) return refuse("--record: the name is empty");
     if (cli.count("--replay") && replay.empty()) return refuse("--replay: the name is empty");
@@ -147,7 +149,8 @@ std::filesystem::path defaultUserDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "cellblock-run";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "cellblock-run";
-    return std::filesystem::temp_directory_path() / "cellblock-run";
+    // A fixed folder under /tmp would be anyone's to plant links or a store in: none at all.
+    return {};
 }
 
 std::filesystem::path defaultAssetsDir(const char* argv0) {

@@ -24,6 +24,7 @@ struct Options {
     // The kill test's two halves (headless, on --data-dir): write and acknowledge; check.
     std::optional<long> storeChurn;
     std::filesystem::path storeCheck;
+    bool churnSettings = false;  // the same for settings.json
     // The window (ignored headless).
     int width = 1280, height = 720;
     bool fullscreen = false;
@@ -37,7 +38,7 @@ struct Options {
 // or nothing to go on and run.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);
 
-// $XDG_DATA_HOME/cellblock-run, else ~/.local/share/cellblock-run.
+// $XDG_DATA_HOME/cellblock-run, else ~/.local/share/cellblock-run; empty when neither is set.
 std::filesystem::path defaultUserDataDir();
 // The installed assets/ folder: next to the program, else the source tree's.
 std::filesystem::path defaultAssetsDir(const char* argv0);

@@ -34,6 +34,7 @@ int run(int argc, char** argv) {
     Options options;
     if (auto exit = parseOptions(argc, argv, options)) return *exit;
     if (options.autoplay || !options.replay.empty()) return runAutoplay(options, argc > 0 ? argv[0] : nullptr);
+    if (options.churnSettings) return runSettingsChurnOrCheck(options, argc > 0 ? argv[0] : nullptr);
     if (options.storeChurn) return runStoreChurn(options, argc > 0 ? argv[0] : nullptr);
     if (!options.storeCheck.empty()) return runStoreCheck(options, argc > 0 ? argv[0] : nullptr);
     // Scenario mode: the runner sets up its own data folder and engine.
@@ -52,6 +53,11 @@ int run(int argc, char** argv) {
     // The settings only read (the data folder is not taken yet): the window opens as they say,
     // unless the command line says otherwise for this run.
     const std::filesystem::path userDataDir = options.dataDirGiven ? options.dataDir : defaultUserDataDir();
+    if (userDataDir.empty()) {
+        std::fprintf(stderr, "cellblock: neither HOME nor XDG_DATA_HOME is set, so there is no folder for the progress; "
+                             "give one with --data-dir DIR\n");
+        return 2;
+    }
     const SettingsValues settings = loadSettings(userDataDir);
     Options shown = options;
     if (!options.sizeGiven) {
@@ -81,7 +87,7 @@ int run(int argc, char** argv) {
     config.dataDir = defaultAssetsDir(argc > 0 ? argv[0] : nullptr);
     config.userDataDir = userDataDir;
 
-    Logger::instance().openFile(config.userDataDir);
+    // The lock first: a second copy refused here has not touched the running copy's files.
     std::unique_ptr<Prefs> prefs;
     try {
         prefs = Prefs::open(config.userDataDir);
@@ -89,6 +95,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "cellblock: %s\n", e.what());
         return 1;
     }
+    Logger::instance().openFile(config.userDataDir);
 
     ServiceOptions services;
     services.settings = settings;

@@ -9,6 +9,7 @@
 #include "app/headless_session.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
+#include "platform/system/settings.hpp"
 
 namespace cb::app {
 
@@ -151,6 +152,89 @@ int runStoreCheck(const Options& options, const char* argv0) {
         lost = static_cast<int>(acked.size());
     }
     std::printf("store-check: %d lost, %d damaged\n", lost, damaged);
+    return lost == 0 && damaged == 0 ? 0 : 1;
+}
+
+}  // namespace cb::app
+
+namespace cb::app {
+
+namespace {
+
+// Save number `seq` as settings values, and back: every save differs from the one before.
+constexpr std::int64_t kWidths = kMaxWindowSize.x - kMinWindowSize.x + 1;
+
+SettingsValues churnSettings(std::int64_t seq) {
+    SettingsValues v;
+    v.windowSize = {kMinWindowSize.x + static_cast<int>(seq % kWidths), kMinWindowSize.y + static_cast<int>(seq / kWidths % 1000)};
+    v.music = seq % 2 == 0;
+    v.masterVolume = static_cast<float>(seq % 11) / 10.0f;
+    return v;
+}
+
+std::int64_t settingsSeq(const SettingsValues& v) {
+    const std::int64_t seq = (v.windowSize.y - kMinWindowSize.y) * kWidths + (v.windowSize.x - kMinWindowSize.x);
+    return churnSettings(seq) == v ? seq : -1;
+}
+
+}  // namespace
+
+int runSettingsChurnOrCheck(const Options& options, const char* argv0) {
+    if (options.storeChurn) {
+        return runHeadlessSession(options, argv0, "settings-churn", 1, [&](Engine&) {
+            const std::filesystem::path file = options.dataDir / "settings.json";
+            std::int64_t next = 0;
+            if (std::filesystem::exists(file)) next = std::max<std::int64_t>(0, settingsSeq(loadSettings(options.dataDir)) + 1);
+            for (std::int64_t seq = next; seq < next + *options.storeChurn; ++seq) {
+                if (!saveSettings(options.dataDir, churnSettings(seq))) {
+                    std::fprintf(stderr, "cellblock: settings-churn: save %lld failed\n", static_cast<long long>(seq));
+                    return 1;
+                }
+                std::printf("saved settings %lld\n", static_cast<long long>(seq));
+                std::fflush(stdout);
+            }
+            return 0;
+        });
+    }
+    std::ifstream acks(options.storeCheck, std::ios::binary);
+    if (!acks) {
+        std::fprintf(stderr, "cellblock: --store-check: cannot read %s\n", options.storeCheck.string().c_str());
+        return 2;
+    }
+    std::int64_t lastAck = -1;
+    const std::string text((std::istreambuf_iterator<char>(acks)), std::istreambuf_iterator<char>());
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (lines.eof()) break;  // no newline: cut off by the kill, never acknowledged
+        long long seq = -1;
+        if (std::sscanf(line.c_str(), "saved settings %lld", &seq) != 1 || seq < 0) {
+            std::fprintf(stderr, "cellblock: --store-check: %s: not an acknowledgement: %s\n",
+                         options.storeCheck.string().c_str(), line.c_str());
+            return 2;
+        }
+        lastAck = std::max<std::int64_t>(lastAck, seq);
+    }
+    int lost = 0, damaged = 0;
+    Logger::instance().setMinEchoLevel(LogLevel::Warning);
+    Logger::instance().clearCapture();
+    const bool present = std::filesystem::exists(options.dataDir / "settings.json");
+    const SettingsValues v = loadSettings(options.dataDir);
+    for (const LogLine& l : Logger::instance().lines()) {
+        if (l.level == LogLevel::Info) continue;
+        std::printf("settings: %s\n", l.text.c_str());
+        ++damaged;
+    }
+    const std::int64_t found = present ? settingsSeq(v) : -1;
+    if (damaged == 0 && present && found < 0) {
+        std::printf("wrong: settings.json holds values no save gave it\n");
+        ++damaged;
+    } else if (damaged == 0 && lastAck >= 0 && (found < lastAck || found > lastAck + 1)) {
+        // Older than the last acknowledged save is lost; the one in flight may have landed.
+        std::printf("lost: settings.json holds save %lld, acknowledged save %lld\n", static_cast<long long>(found),
+                    static_cast<long long>(lastAck));
+        ++lost;
+    }
+    std::printf("settings-check: %d lost, %d damaged\n", lost, damaged);
     return lost == 0 && damaged == 0 ? 0 : 1;
 }
 

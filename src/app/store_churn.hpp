@@ -26,4 +26,10 @@ int runStoreChurn(const Options& options, const char* argv0);
 // exit 0 only when both are 0.
 int runStoreCheck(const Options& options, const char* argv0);
 
+// The same two for the settings file, with --churn-settings. The churn saves settings whose values
+// name the save and prints "saved settings SEQ" once each save returned; the check reads the file
+// as the game starts on it and holds it to be whole, unwarned, and the last acknowledged save or
+// the one in flight at the kill. Prints "settings-check: L lost, D damaged".
+int runSettingsChurnOrCheck(const Options& options, const char* argv0);
+
 }  // namespace cb::app

@@ -29,6 +29,7 @@ std::unique_ptr<Window> openGameWindow(const Options& options, std::string& erro
     s.height = options.height;
     s.fullscreen = options.fullscreen;
     s.vsync = options.vsync;
+    s.fitDisplay = !options.sizeGiven;  // --size is taken as it is
     return Window::open(s, error);
 }
 
@@ -69,8 +70,10 @@ void applySettings(Engine& engine, Window& window, const SettingsValues& v) {
 }
 
 void connectSettings(Engine& engine, Window& window) {
-    if (Settings* settings = engine.findService<Settings>())
+    if (Settings* settings = engine.findService<Settings>()) {
+        settings->fitDisplay(window.displaySize());
         settings->onChange([&engine, &window](const SettingsValues& v) { applySettings(engine, window, v); });
+    }
 }
 
 FrameTimes summarize(std::vector<double> ms) {

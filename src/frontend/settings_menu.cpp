@@ -106,10 +106,13 @@ void SettingsMenu::Shadows() {
     });
 }
 void SettingsMenu::WindowSize() {
-    change([](SettingsValues& v) {
+    const Settings* s = engine().findService<Settings>();
+    // Only sizes the display can show: a larger window would open partly off screen.
+    const std::vector<glm::ivec2> offered = windowSizesFitting(s ? s->display() : glm::ivec2(0));
+    change([&](SettingsValues& v) {
         // The next offered size above the current one; after the largest, the smallest.
-        glm::ivec2 next = kWindowSizes[0];
-        for (const glm::ivec2& size : kWindowSizes)
+        glm::ivec2 next = offered.front();
+        for (const glm::ivec2& size : offered)
             if (size.x > v.windowSize.x) {
                 next = size;
                 break;

@@ -31,6 +31,8 @@ constexpr std::string_view kConsentAd = "ConsentAd";
 constexpr std::string_view kGameId = "GameId";
 constexpr double kMenuWait = 6.0;
 constexpr int kMenuBuildIndex = 1;
+// The pictures fill the screen: 2048 on a side is sharp up to a 1440p screen and costs 16 MiB at most.
+constexpr int kPictureSide = 2048;
 
 std::filesystem::path absoluteFolder(const std::filesystem::path& dir) {
     std::error_code ec;
@@ -141,7 +143,8 @@ Routine AdsConsentFirstController::loadPicture(std::string where, Handle<SceneOb
         log::warning("filenotfound" + where + ": " + refused);
         co_return;
     }
-    picture->decode(request->bytes());
+    // Kept no larger than the screen shows it: three 8192x4096 pictures took 406 MB.
+    picture->decode(request->bytes(), kPictureSide);
     request.reset();
 
     SceneObject& shown = *target;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,7 @@ struct World {
     fs::path script = root.path / "script.scn";
     fs::path replay = root.path / "run.replay";
     std::string planted;  // the damaged bytes a row left, to find them again afterwards
+    int heldLock = -1;    // a row that plays the running copy holds the data folder's lock
 
     World() {
         const char* helper = std::getenv("CELLBLOCK_TEST_HELPER");
@@ -111,6 +113,12 @@ struct World {
         prefs->setText("GameId", "CellblockRun_");  // as the start-up screen stores it on every start
     }
 
+    ~World() {
+        if (heldLock >= 0) ::close(heldLock);
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
     bool progressKept() const { return storedInt(db, "LevelLock") == 5 && storedInt(db, "ConsentAd") == 1; }
     bool nothingMovedAside() const {
         for (const auto& e : fs::directory_iterator(data))
@@ -127,7 +135,9 @@ struct Outcome {
 
 // Runs the installed copy with ARGS, its player's folders pointing into the world's home. With
 // `fileSizeLimit` no file may grow past that many bytes: the disk is full for the program.
-Outcome runProgram(const World& w, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) {
+Outcome runProgram(const World& w, std::vector<std::string> args, rlim_t fileSizeLimit = 0) {
+    const bool noHome = !args.empty() && args[0] == "{no-home}";
+    if (noHome) args.erase(args.begin());
     const fs::path outFile = w.root.path / "stdout", errFile = w.root.path / "stderr";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -137,6 +147,7 @@ Outcome runProgram(const World& w, const std::vector<std::string>& args, rlim_t 
         if (out < 0 || err < 0 || none < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(none, 0) < 0) ::_exit(120);
         ::setenv("HOME", w.home.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (w.home / "share").c_str(), 1);
+        if (noHome) ::unsetenv("HOME"), ::unsetenv("XDG_DATA_HOME");
         if (fileSizeLimit) {
             // A write past the limit then fails with EFBIG, as one on a full disk fails with ENOSPC.
             ::signal(SIGXFSZ, SIG_IGN);
@@ -279,10 +290,12 @@ void plantSettings(World& w, const std::string& text) {
     w.planted = text;
 }
 
-// A damaged settings file is left as it was, beside the progress.
+// A damaged settings file is left as it was, beside the progress. It is read before the log
+// opens, and its warning reaches the log all the same.
 void settingsKept(const World& w, const Outcome& r) {
     progressReadAndKept(w, r);
     EXPECT_EQ(readAll(w.data / "settings.json"), w.planted);
+    EXPECT_NE(readAll(w.log).find("[warning] settings: "), std::string::npos);
 }
 
 const std::string oldLog = "[info] a line from an earlier session\n";
@@ -326,6 +339,8 @@ const std::vector<Row>& rows() {
         {"--cycles 0", nullptr, with({"--cycles", "0"}), 2, "cellblock: --cycles: Value 0 not in range", untouched},
         {"--store-churn without --data-dir", nullptr, {"--headless", "--store-churn", "5"}, 2,
          "cellblock: --store-churn and --store-check run headless on --data-dir DIR", untouched},
+        {"neither HOME nor XDG_DATA_HOME set", nullptr, {"{no-home}", "--headless", "--frames", "20"}, 2,
+         "cellblock: neither HOME nor XDG_DATA_HOME is set", untouched},
         // ---- the preference store
         {"prefs.db: garbage bytes", [](World& w) { plantStore(w, garbage(8192)); }, kStart, 0,
          "prefs.db is damaged (not a database)", keptAsideAndStartedFresh},
@@ -391,12 +406,12 @@ const std::vector<Row>& rows() {
              EXPECT_TRUE(fs::is_fifo(w.db));
              EXPECT_TRUE(w.nothingMovedAside());
          }},
-        {"a prefs.db that cannot be read (an I/O error)",
+        {"a link in place of prefs.db (to a file whose reads fail)",
          [](World& w) {
              fs::remove(w.db);
-             fs::create_symlink("/proc/self/mem", w.db);  // reading from its start fails with EIO
+             fs::create_symlink("/proc/self/mem", w.db);  // never followed, so never read
          },
-         kStart, 0, "prefs.db: cannot be read: Input/output error",
+         kStart, 0, "prefs.db: not a regular file; it was left as it is",
          [](const World& w, const Outcome&) {
              EXPECT_EQ(fs::read_symlink(w.db), "/proc/self/mem");
              EXPECT_TRUE(w.nothingMovedAside());
@@ -427,6 +442,30 @@ const std::vector<Row>& rows() {
          [](const World& w, const Outcome& r) {
              progressReadAndKept(w, r);
              EXPECT_TRUE(fs::is_fifo(w.log));
+         }},
+        {"a link in place of cellblock.log",
+         [](World& w) {
+             writeAll(w.root.path / "victim", oldLog);
+             fs::create_symlink(w.root.path / "victim", w.log);
+         },
+         kStart, 0, "cellblock.log is not a regular file",
+         [](const World& w, const Outcome& r) {
+             progressReadAndKept(w, r);
+             EXPECT_EQ(readAll(w.root.path / "victim"), oldLog);
+         }},
+        {"a second copy started while the first runs, its log full",
+         [](World& w) {
+             // The running copy: its lock held, a log due to rotate at the next start.
+             w.heldLock = ::open((w.data / "prefs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+             ASSERT_EQ(::flock(w.heldLock, LOCK_EX | LOCK_NB), 0);
+             writeAll(w.log, oldLog + std::string(3u << 20, '.') + "\n");
+             writeAll(w.data / "cellblock.log.1", oldLog);
+         },
+         kStart, 1, "is in use by another running copy of the game",
+         [](const World& w, const Outcome&) {
+             EXPECT_TRUE(w.progressKept());
+             EXPECT_EQ(readAll(w.data / "cellblock.log.1"), oldLog);
+             EXPECT_EQ(fs::file_size(w.log), oldLog.size() + (3u << 20) + 1);
          }},
         // ---- the start-up pictures
         {"a missing start-up picture", [](World& w) { fs::remove(w.assets / kSplash); }, kStart, 0,
@@ -529,6 +568,16 @@ const std::vector<Row>& rows() {
         {"settings.json: a window width past 32 bits",
          [](World& w) { plantSettings(w, R"({"version": 1, "windowSize": [4294968576, 720]})"); }, kStart, 0,
          "settings.json is damaged (windowSize is out of range)", settingsKept},
+        {"settings.json: 100 KB", [](World& w) { plantSettings(w, R"({"version": 1, "x": ")" + std::string(100000, 'x') + "\"}"); },
+         kStart, 0, "settings.json is damaged (larger than 65536 bytes)", settingsKept},
+        {"settings.json: nested 20 deep",
+         [](World& w) { plantSettings(w, R"({"version": 1, "x": )" + std::string(20, '[') + std::string(20, ']') + "}"); },
+         kStart, 0, "settings.json is damaged (nested deeper than 8 levels)", settingsKept},
+        {"settings.json: a 16384x16384 window",
+         [](World& w) { plantSettings(w, R"({"version": 1, "windowSize": [16384, 16384]})"); }, kStart, 0,
+         "settings.json is damaged (windowSize is out of range)", settingsKept},
+        {"settings.json: version 1.0", [](World& w) { plantSettings(w, R"({"version": 1.0})"); }, kStart, 0,
+         "settings.json is damaged (version 1.0, this game reads 1)", settingsKept},
         {"a folder in place of settings.json", [](World& w) { fs::create_directories(w.data / "settings.json"); },
          kStart, 0, "settings.json is not a file",
          [](const World& w, const Outcome& r) {

@@ -2,8 +2,10 @@
 #include "frontend/more_games.hpp"
 #include "frontend/pop_up.hpp"
 #include "frontend/rate_us.hpp"
+#include "frontend/settings_menu.hpp"
 #include "frontend/start_game.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/system/settings.hpp"
 #include "platform/ui/button.hpp"
 #include "services/plexo_ads.hpp"
 #include "support/engine_fixture.hpp"
@@ -34,6 +36,21 @@ TEST_F(WidgetsTest, RateAndMoreButtonsOpenTheStoreLinksBesideTheirOwnHandlers) {
     more->click();
     EXPECT_EQ(ownClicks, 1);
     EXPECT_EQ(app->openedLinks(), (std::vector<std::string>{ads->settings().rateLink, ads->settings().moreGamesLink}));
+}
+
+// On a 1366x768 display the size button goes round the two sizes that fit, never a larger one.
+TEST_F(WidgetsTest, TheWindowSizeButtonOffersOnlySizesThatFitTheDisplay) {
+    cb::Settings& settings = engine.service<cb::Settings>();
+    settings.fitDisplay({1366, 738});
+    cb::Handle<SettingsMenu> menu;
+    start([&](cb::Scene& s) { menu = &s.createObject("Settings").addComponent<SettingsMenu>(); });
+    frames(1);
+    std::vector<glm::ivec2> seen;
+    for (int k = 0; k < 4; ++k) {
+        menu->WindowSize();
+        seen.push_back(settings.values().windowSize);
+    }
+    EXPECT_EQ(seen, (std::vector<glm::ivec2>{{960, 540}, {1280, 720}, {960, 540}, {1280, 720}}));
 }
 
 TEST_F(WidgetsTest, WithoutAFacadeOnTheFirstFrameTheButtonsGetNoLink) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vector_relational.hpp>
+
 #include "app/replay.hpp"
 #include "app/scenario_script.hpp"
 #include "platform/core/log.hpp"
@@ -138,7 +140,8 @@ int settings(const std::uint8_t* data, std::size_t size) {
     const cb::SettingsValues v = cb::loadSettings(dir);
     require(v.masterVolume >= 0.0f && v.masterVolume <= 1.0f && v.effectsVolume >= 0.0f && v.effectsVolume <= 1.0f,
             "a volume outside 0 to 1 was taken");
-    require(v.windowSize.x >= 320 && v.windowSize.y >= 240 && v.windowSize.x <= 16384 && v.windowSize.y <= 16384,
+    require(glm::all(glm::greaterThanEqual(v.windowSize, cb::kMinWindowSize)) &&
+                glm::all(glm::lessThanEqual(v.windowSize, cb::kMaxWindowSize)),
             "a window size out of range was taken");
     require(cb::saveSettings(dir, v), "the settings taken could not be saved");
     const cb::SettingsValues back = cb::loadSettings(dir);

@@ -96,4 +96,19 @@ TEST_F(LogFile, RotationThatCannotMoveTheFileKeepsEveryLineAndSaysSoOnce) {
     EXPECT_TRUE(fs::is_directory(dir / "cellblock.log.1"));
 }
 
+// A link at the log's name would lead every line into another file: it is left alone.
+TEST_F(LogFile, ALinkInTheLogsPlaceIsNeverWrittenThrough) {
+    auto& log = cb::Logger::instance();
+    fs::create_directories(dir);
+    std::ofstream(dir / "victim") << "victim\n";
+    fs::create_symlink(dir / "victim", dir / "cellblock.log");
+    log.openFile(dir);
+    cb::log::info("a line");
+    log.closeFile();
+    std::ifstream in(dir / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim\n");
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines()[0].text.find("is not a regular file"), std::string::npos) << log.lines()[0].text;
+}
+
 }  // namespace

@@ -334,12 +334,12 @@ TEST_F(PrefsTest, AnErrorThatIsNotDamageLeavesThePlayersFileWhereItIs) {
                        SQLITE_OK);
          },
          false, "locked"},
-        {"the first read fails with an I/O error",
+        {"a link in place of prefs.db (to a file whose reads fail)",
          [](const fs::path& d) {
              fs::remove(d / "prefs.db");
-             fs::create_symlink("/proc/self/mem", d / "prefs.db");  // reading from its start fails with EIO
+             fs::create_symlink("/proc/self/mem", d / "prefs.db");  // never followed, so never read
          },
-         false, "Input/output error"},
+         false, "not a regular file"},
         {"a folder where prefs.lock goes", [](const fs::path& d) { fs::create_directories(d / "prefs.lock"); }, true,
          "nothing will be saved"},
         // Two ways a folder the player cannot write shows to SQLite, which root would not see:
@@ -392,7 +392,9 @@ TEST_F(PrefsTest, AnErrorThatIsNotDamageLeavesThePlayersFileWhereItIs) {
         holder = nullptr;
         EXPECT_TRUE(keptCopies(dir).empty());
         EXPECT_EQ(fs::symlink_status(dir / "prefs.db").type(), type);
-        if (!bytes.empty()) EXPECT_EQ(readBytes(dir / "prefs.db"), bytes);
+        if (!bytes.empty()) {
+            EXPECT_EQ(readBytes(dir / "prefs.db"), bytes);
+        }
     }
 }
 
@@ -554,6 +556,74 @@ TEST_F(PrefsTest, FailedWriteIsLoggedKeptInMemoryAndLaterWritesRecover) {
     EXPECT_EQ(p->getInt("after"), 7);
     EXPECT_EQ(p->integrityProblem(), "");
     EXPECT_FALSE(loggedAnyProblem());
+}
+
+}  // namespace
+
+namespace {
+
+// Links left at any name the store writes lead nowhere: the file they point to is never changed,
+// and a link in the store's own place is left alone with one line.
+TEST_F(PrefsTest, NothingTheStoreWritesFollowsALink) {
+    for (const char* name : {"prefs.lock", "prefs.db-wal", "prefs.db-shm", "prefs.db", "prefs.db.new"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        { Prefs::open(dir_)->setInt("LevelLock", 5); }
+        const fs::path victim = dir_ / "victim";
+        writeBytes(victim, "the player's other file");
+        fs::remove(dir_ / name);
+        fs::create_symlink(victim, dir_ / name);
+        Logger::instance().clearCapture();
+        {
+            auto p = Prefs::open(dir_);
+            p->setInt("LevelLock", 6);
+            p->setText("Long", std::string(20000, 'x'));
+        }
+        EXPECT_EQ(readBytes(victim), "the player's other file");
+        if (std::string(name) == "prefs.db") {
+            EXPECT_TRUE(loggedProblem({"not a regular file"}));
+            EXPECT_TRUE(fs::is_symlink(dir_ / name));
+        }
+    }
+}
+
+// SQLite alone takes no path past 512 bytes; the store opens through its folder, so any path
+// Linux takes will do.
+TEST_F(PrefsTest, AFolderPathOfAnyLengthHoldsTheStore) {
+    fs::path deep = dir_;
+    while (deep.string().size() < 1500) deep /= std::string(200, 'd');
+    {
+        auto p = Prefs::open(deep);
+        EXPECT_TRUE(p->setInt("LevelLock", 5));
+        EXPECT_TRUE(p->setText("GameId", "CellblockRun_"));
+    }
+    EXPECT_FALSE(loggedAnyProblem());
+    auto p = Prefs::open(deep);
+    EXPECT_EQ(p->getInt("LevelLock"), 5);
+    EXPECT_EQ(p->getText("GameId"), "CellblockRun_");
+    EXPECT_EQ(p->integrityProblem(), "");
+    EXPECT_TRUE(fs::is_regular_file(deep / "prefs.db"));
+    EXPECT_FALSE(loggedAnyProblem());
+}
+
+// Each write is synced before it returns: a write acknowledged to the player survives a power cut.
+TEST_F(PrefsTest, EveryCommitIsSyncedBeforeItReturns) {
+    auto p = Prefs::open(dir_);
+    EXPECT_EQ(p->synchronous(), 2) << "PRAGMA synchronous=FULL";
+    EXPECT_EQ(Prefs::inMemory()->synchronous(), -1);
+}
+
+// A long session's writes are folded back into the store and the log is cut, so it stays small
+// on a disk that is nearly full (it reached 4 MB for a store of 20 kB).
+TEST_F(PrefsTest, TheWriteAheadLogStaysSmallThroughALongSession) {
+    auto p = Prefs::open(dir_);
+    std::uintmax_t largest = 0;
+    for (int k = 0; k < 3000; ++k) {
+        ASSERT_TRUE(p->setText(fmt::format("key{}", k % 20), std::string(1000 + k % 7, static_cast<char>('a' + k % 26))));
+        if (k % 50 == 0) largest = std::max(largest, fs::file_size(dir_ / "prefs.db-wal"));
+    }
+    EXPECT_LE(largest, 256u << 10);
+    EXPECT_LE(fs::file_size(dir_ / "prefs.db"), 256u << 10);
 }
 
 }  // namespace

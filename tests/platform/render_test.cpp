@@ -132,6 +132,42 @@ TEST_F(TextureTest, DecodesJpeg) {
     EXPECT_EQ(tex.pixel(0, 0).a, 1.0f);  // JPEG has no alpha
 }
 
+// A W x H picture of one colour, encoded by SDL2_image.
+Bytes plain(int w, int h, bool jpeg) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 40, 40, 255));
+    Bytes buf(static_cast<std::size_t>(w) * h * 4 + 65536);
+    SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
+    const int rc = jpeg ? IMG_SaveJPG_RW(s, rw, 0, 90) : IMG_SavePNG_RW(s, rw, 0);
+    buf.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    EXPECT_EQ(rc, 0) << IMG_GetError();
+    return buf;
+}
+
+// A picture larger than it is shown is kept at a whole fraction that fits, not at full size.
+TEST_F(TextureTest, APictureLargerThanItIsShownIsKeptShrunkToFit) {
+    struct Case {
+        int w, h, maxSide;
+        bool jpeg;
+        int keptW, keptH;
+    };
+    for (const Case& c : {Case{4096, 2048, 1024, true, 1024, 512}, Case{4096, 2048, 1024, false, 1024, 512},
+                          Case{3000, 1000, 1024, true, 750, 250}, Case{3001, 999, 1024, false, 1001, 333},
+                          Case{800, 600, 1024, true, 800, 600}}) {
+        SCOPED_TRACE(fmt::format("{}x{} {}", c.w, c.h, c.jpeg ? "jpeg" : "png"));
+        cb::Texture tex("Splash");
+        ASSERT_TRUE(tex.decode(plain(c.w, c.h, c.jpeg), c.maxSide));
+        EXPECT_EQ(tex.width(), c.keptW);
+        EXPECT_EQ(tex.height(), c.keptH);
+        EXPECT_EQ(tex.pixels().size(), static_cast<std::size_t>(c.keptW) * c.keptH * 4);
+        const glm::vec4 mid = tex.pixel(c.keptW / 2, c.keptH / 2) * 255.0f;
+        EXPECT_NEAR(mid.r, 200.0f, 6.0f);
+        EXPECT_NEAR(mid.g, 40.0f, 6.0f);
+    }
+}
+
 TEST_F(TextureTest, BrokenPictureIsAnErrorAndKeepsTheOldPixels) {
     const Bytes png = encode(false);
     struct Case {

@@ -1,3 +1,6 @@
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -267,14 +270,53 @@ TEST_F(AnalyticsTest, AnUnwritableOrFullDiskIsLoggedOnceNeverThrown) {
     EXPECT_EQ(blocked.events().size(), 2u);
     EXPECT_EQ(errors(), 1u);
 
-    if (fs::exists("/dev/full")) {
-        cb::Logger::instance().clearCapture();
-        fs::create_symlink("/dev/full", dir.path / "analytics.jsonl");
+    // A full disk, as the file-size limit makes it: a write past it fails as one with no room does.
+    cb::Logger::instance().clearCapture();
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, was.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    {
         cb::AnalyticsSdk full(dir.path);
         EXPECT_NO_THROW(full.logEvent("Play"));
-        ASSERT_EQ(errors(), 1u);
-        EXPECT_NE(cb::Logger::instance().lines().back().text.find("No space left"), std::string::npos);
+        EXPECT_NO_THROW(full.logEvent("Exit"));
     }
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(errors(), 1u);
+    EXPECT_NE(cb::Logger::instance().lines().back().text.find("File too large"), std::string::npos);
+}
+
+// A link at the file's name is never written through: the events stay in memory, with one line.
+TEST_F(AnalyticsTest, ALinkInTheFilesPlaceIsNotFollowed) {
+    std::ofstream(dir.path / "victim") << "victim\n";
+    fs::create_symlink(dir.path / "victim", dir.path / "analytics.jsonl");
+    cb::AnalyticsSdk sdk(dir.path);
+    sdk.logEvent("Play");
+    sdk.logEvent("Exit");
+    EXPECT_EQ(readLines(dir.path / "victim"), std::vector<std::string>{"victim"});
+    EXPECT_EQ(sdk.events().size(), 2u);
+    ASSERT_EQ(errors(), 1u);
+    EXPECT_NE(cb::Logger::instance().lines().back().text.find("not a regular file"), std::string::npos);
+}
+
+// The file rotates as the log does, so a long life of play keeps at most about twice its cap.
+TEST_F(AnalyticsTest, TheFileRotatesPastItsCap) {
+    const fs::path file = dir.path / "analytics.jsonl", older = dir.path / "analytics.jsonl.1";
+    std::ofstream(older) << "{\"name\":\"from long ago\"}\n";
+    std::ofstream(file) << std::string(cb::AnalyticsSdk::kMaxFileBytes - 10, ' ') << "\n";
+    {
+        cb::AnalyticsSdk sdk(dir.path);
+        sdk.logEvent("Play");  // past the cap: moved aside once written
+        sdk.logEvent("Exit");
+    }
+    EXPECT_GE(fs::file_size(older), cb::AnalyticsSdk::kMaxFileBytes);
+    EXPECT_LE(fs::file_size(older), cb::AnalyticsSdk::kMaxFileBytes + 100);
+    const auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(lines[0]).at("name"), "Exit");
+    EXPECT_EQ(errors(), 0u);
 }
 
 }  // namespace

@@ -215,13 +215,38 @@ TEST(WindowSettings, SavedSettingsOpenTheWindowAndTheCommandLineWinsForOneRun) {
     std::ifstream in(data / "settings.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved) << "the command line is not saved";
 
-    // Damaged: the defaults, one warning, and the game runs.
+    // Damaged: the defaults, one warning, and the game runs. The default 1280x720 does not fit
+    // the offscreen driver's 1024x768 display: the largest offered size that does is used.
     std::ofstream(data / "settings.json") << "{\"version\": 1, \"windowSize\": [960";
     ASSERT_EQ(runGame(data, {"--screenshot", (dir.path / "c.png").string()}, err), 0) << err;
-    EXPECT_EQ(pngSize(dir.path / "c.png"), std::make_pair(1280, 720));
+    EXPECT_EQ(pngSize(dir.path / "c.png"), std::make_pair(960, 540));
     std::size_t warnings = 0;
-    for (std::size_t at = err.find("settings: "); at != std::string::npos; at = err.find("settings: ", at + 1)) ++warnings;
+    for (std::size_t at = err.find("[warning] settings: "); at != std::string::npos; at = err.find("[warning] settings: ", at + 1))
+        ++warnings;
     EXPECT_EQ(warnings, 1u) << err;
+
+    // A stored size larger than the display is brought down on start, and the file keeps it.
+    const std::string large = "{\"version\": 1, \"windowSize\": [1920, 1080]}";
+    std::ofstream(data / "settings.json", std::ios::trunc) << large;
+    ASSERT_EQ(runGame(data, {"--screenshot", (dir.path / "d.png").string()}, err), 0) << err;
+    EXPECT_EQ(pngSize(dir.path / "d.png"), std::make_pair(960, 540));
+    std::ifstream again(data / "settings.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), large);
+}
+
+// A screenshot the disk refuses is one line and exit status 1, never a truncated picture and 0.
+TEST(WindowSettings, AScreenshotTheDiskRefusesFailsTheRun) {
+    if (!std::getenv("CELLBLOCK_TEST_HELPER")) GTEST_SKIP() << "CELLBLOCK_TEST_HELPER is not set (run through ctest)";
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    cbtest::TempDir dir("cb-screenshot-full");
+    const auto data = dir.path / "data";
+    std::filesystem::create_directories(data);
+    std::string err;
+    EXPECT_EQ(runGame(data, {"--screenshot", "/dev/full"}, err), 1) << err;
+    std::size_t lines = 0;
+    for (std::size_t at = err.find("cellblock: "); at != std::string::npos; at = err.find("cellblock: ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    EXPECT_NE(err.find("cellblock: cannot save the screenshot /dev/full: No space left on device"), std::string::npos) << err;
 }
 
 }  // namespace windowoptions

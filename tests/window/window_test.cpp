@@ -2,6 +2,9 @@
 // puts them, a level's sky, ground and vehicle. Pictures are judged by simple measures, never
 // compared pixel for pixel (Mesa versions differ). Under Xvfb when the test is run on a display,
 // else through SDL's offscreen driver. CELLBLOCK_SCREENSHOT_DIR saves the pictures for the docs.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -252,6 +255,51 @@ TEST_F(WindowTest, ClicksAndKeysReachTheGame) {
     EXPECT_FALSE(renderer->overlayShown());
     key(SDLK_F3);
     EXPECT_TRUE(renderer->overlayShown());
+}
+
+// A picture the disk cannot take (here past the file-size limit, as on a full disk) fails with
+// one line and leaves no half file; a link where the screenshots folder goes is not followed.
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenLeavesNoHalfFile) {
+    load("GUI");
+    frames(2);
+    auto files = [&](const std::filesystem::path& dir) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(dir, ec)) names.push_back(f.path().filename().string());
+        return names;
+    };
+    std::filesystem::create_directories(data.path / "screenshots");
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1000, was.rlim_max};  // far less than a picture of the window
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool saved = renderer->saveScreenshot(data.path / "shot.png", error);
+    cb::Logger::instance().clearCapture();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F12;
+    renderer->handleEvent(e);
+    frames(1);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_TRUE(files(data.path / "screenshots").empty());
+    EXPECT_FALSE(std::filesystem::exists(data.path / "shot.png"));
+    std::size_t problems = 0;
+    for (const auto& l : cb::Logger::instance().lines()) problems += l.level == cb::LogLevel::Error;
+    EXPECT_EQ(problems, 1u);
+    EXPECT_NE(cb::Logger::instance().lines().back().text.find("screenshot: cannot save"), std::string::npos);
+
+    cbtest::TempDir elsewhere("cb-screenshot-elsewhere");
+    std::filesystem::remove(data.path / "screenshots");
+    std::filesystem::create_directory_symlink(elsewhere.path, data.path / "screenshots");
+    renderer->handleEvent(e);
+    frames(1);
+    EXPECT_TRUE(files(elsewhere.path).empty());
+    EXPECT_NE(cb::Logger::instance().lines().back().text.find("is not a folder"), std::string::npos);
 }
 
 TEST_F(WindowTest, LevelDrawsSkyGroundAndTheBriefing) {

@@ -51,61 +51,47 @@ void Logger::writeLocked(LogLevel level, std::string_view text) {
     if (echo_ && level >= minEcho_) {
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
     }
-    if (file_.is_open()) {
-        file_ << '[' << levelName(level) << "] " << text << '\n';
-        file_.flush();
-        written_ += text.size() + 12;
-        rotateIfNeeded();
+    if (!opened_ && early_.size() < kEarlyKept) early_.push_back({level, std::string(text)});
+    if (file_.isOpen()) toFile(level, text);
+}
+
+void Logger::toFile(LogLevel level, std::string_view text) {
+    file_.append(fmt::format("[{}] {}\n", levelName(level), text));
+    if (std::string why = file_.rotateIfNeeded(); !why.empty()) {
+        lines_.push(LogLevel::Warning, "log: " + why);
+        if (echo_) std::fprintf(stderr, "[warning] log: %s\n", why.c_str());
+        if (file_.isOpen()) file_.append(fmt::format("[warning] log: {}\n", why));
     }
 }
 
 void Logger::openFile(const std::filesystem::path& dir, std::uintmax_t maxBytes) {
     std::lock_guard lock(mutex_);
-    maxBytes_ = maxBytes;
-    filePath_ = dir / "cellblock.log";
+    const std::filesystem::path path = dir / "cellblock.log";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    rotating_ = true;
-    const auto type = std::filesystem::status(filePath_, ec).type();
-    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) {
-        // Opening a FIFO for writing blocks until someone reads it; a folder cannot be a log.
+    std::string why = file_.open(path, maxBytes);
+    if (why.empty()) why = file_.rotateIfNeeded();
+    if (file_.isOpen() && !opened_)
+        for (const LogLine& l : early_) toFile(l.level, l.text);
+    opened_ = true;
+    early_.clear();
+    early_.shrink_to_fit();
+    if (!file_.isOpen()) {
+        // Opening a FIFO for writing blocks until someone reads it; a folder cannot be a log, and a
+        // link would lead the log into another file.
+        const bool notFile = why == "not a regular file";
         writeLocked(LogLevel::Warning,
-                    fmt::format("log: {} is not a regular file; this session logs to the terminal only", filePath_.string()));
-        return;
+                    notFile ? fmt::format("log: {} is not a regular file; this session logs to the terminal only", path.string())
+                            : fmt::format("log: cannot open {} for writing ({}); this session logs to the terminal only",
+                                          path.string(), why));
+    } else if (!why.empty()) {
+        writeLocked(LogLevel::Warning, "log: " + why);
     }
-    written_ = type == std::filesystem::file_type::regular ? std::filesystem::file_size(filePath_, ec) : 0;
-    if (ec) written_ = 0;
-    file_.open(filePath_, std::ios::app);
-    if (!file_.is_open()) {
-        writeLocked(LogLevel::Warning,
-                    fmt::format("log: cannot open {} for writing; this session logs to the terminal only", filePath_.string()));
-        return;
-    }
-    rotateIfNeeded();
 }
 
 void Logger::closeFile() {
     std::lock_guard lock(mutex_);
     file_.close();
-}
-
-void Logger::rotateIfNeeded() {
-    if (written_ < maxBytes_ || !rotating_) return;
-    // Keep one older file: the log never holds more than about twice maxBytes.
-    file_.close();
-    std::error_code ec;
-    const auto older = std::filesystem::path(filePath_) += ".1";
-    std::filesystem::rename(filePath_, older, ec);
-    if (ec) {
-        // Starting afresh now would throw away the only copy: keep appending, past the cap, and say so.
-        rotating_ = false;
-        file_.open(filePath_, std::ios::app);
-        writeLocked(LogLevel::Warning, fmt::format("log: cannot move {} to {} ({}); keeping it whole and growing this session",
-                                                   filePath_.string(), older.string(), ec.message()));
-        return;
-    }
-    file_.open(filePath_, std::ios::trunc);
-    written_ = 0;
 }
 
 }  // namespace cb

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -11,6 +10,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "platform/core/rotating_file.hpp"
 
 namespace cb {
 
@@ -75,7 +76,9 @@ public:
 
     // Opens DIR/cellblock.log; a file already over maxBytes is moved to cellblock.log.1 first.
     // When that move fails the log is kept and grows (one warning); anything at cellblock.log that
-    // is not a regular file is left alone and the session logs to stderr only.
+    // is not a regular file (a link among them) is left alone and the session logs to stderr only.
+    // The lines written before the first open (the settings are read before the data folder is
+    // taken) go into the file first, so none is seen on the terminal only.
     void openFile(const std::filesystem::path& dir, std::uintmax_t maxBytes = 2u << 20);
     void closeFile();
     void setEcho(bool toStderr) { echo_ = toStderr; }
@@ -88,14 +91,14 @@ public:
 
 private:
     void writeLocked(LogLevel level, std::string_view text);
-    void rotateIfNeeded();
+    void toFile(LogLevel level, std::string_view text);
+
+    static constexpr std::size_t kEarlyKept = 256;
 
     std::mutex mutex_;
-    std::ofstream file_;
-    std::filesystem::path filePath_;
-    std::uintmax_t maxBytes_ = 2u << 20;
-    std::uintmax_t written_ = 0;
-    bool rotating_ = true;  // off once a rotation failed, until the next openFile
+    RotatingFile file_;
+    bool opened_ = false;            // once a file was opened, early lines are no longer kept
+    std::vector<LogLine> early_;     // the first kEarlyKept lines before that
     LogCapture lines_;
     std::size_t errors_ = 0;
     bool echo_ = true;

@@ -26,6 +26,8 @@ namespace {
 
 constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
 
+constexpr const char* kLogLimits = "PRAGMA wal_autocheckpoint=32; PRAGMA journal_size_limit=131072;";
+
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS ints(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
@@ -79,18 +81,52 @@ Check fromSqlite(sqlite3* db, int code, std::string_view what) {
     return {isDamage(code) ? Verdict::Damaged : Verdict::Failed, std::move(reason), code};
 }
 
-// Anything else under the name (a FIFO would block the first read, a folder is no store) is
-// neither opened nor moved: it is not the player's file.
+// Anything else under the name (a FIFO would block the first read, a folder is no store, a link
+// would lead writes elsewhere) is neither opened nor moved: it is not the player's file.
 bool isRegularFile(const fs::path& p) {
     std::error_code ec;
-    return fs::is_regular_file(fs::status(p, ec));
+    return fs::is_regular_file(fs::symlink_status(p, ec));
 }
+
+// SQLite refuses a path past 512 bytes, although Linux opens far longer ones. So the store is
+// opened as /proc/self/fd/N/prefs.db, N its folder held open, which is short whatever the folder's
+// path. This is SQLite's own file system but for one change: such a name is kept as it is, where
+// SQLite would resolve the link back into the long path.
+const char* folderVfs() {
+    static sqlite3_vfs* const base = sqlite3_vfs_find(nullptr);
+    static sqlite3_vfs vfs = [] {
+        sqlite3_vfs v = *base;
+        v.zName = "cellblock-folder";
+        v.pNext = nullptr;
+        v.xFullPathname = [](sqlite3_vfs*, const char* name, int room, char* out) -> int {
+            if (std::strncmp(name, "/proc/self/fd/", 14) != 0) return base->xFullPathname(base, name, room, out);
+            struct stat st {};
+            if (::lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) return SQLITE_CANTOPEN_SYMLINK;
+            const std::size_t n = std::strlen(name);
+            if (n + 1 > static_cast<std::size_t>(room)) return SQLITE_CANTOPEN;
+            std::memcpy(out, name, n + 1);
+            return SQLITE_OK;
+        };
+        return v;
+    }();
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    return registered ? vfs.zName : nullptr;
+}
+
+// What SQLite is given to open FILE: through the folder's descriptor when there is one.
+std::string sqliteName(int dirFd, const fs::path& file) {
+    const std::string folder = fmt::format("/proc/self/fd/{}", dirFd);
+    if (dirFd < 0 || !folderVfs() || ::access(folder.c_str(), X_OK) != 0) return file.string();  // no /proc mounted
+    return folder + "/" + file.filename().string();
+}
+
+const char* vfsFor(int dirFd) { return dirFd >= 0 ? folderVfs() : nullptr; }
 
 // SQLite happily treats an empty file as a new database, so the game's own files are checked first.
 // A read that fails is not damage: only bytes that were read can show it.
 Check checkHeader(const fs::path& file) {
     // Non-blocking and checked after opening, so a FIFO swapped in meanwhile cannot hang the start.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return {Verdict::Failed, fmt::format("cannot be read: {}", std::strerror(errno))};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -202,7 +238,7 @@ bool moveAside(const fs::path& file, fs::path& kept) {
 }
 
 bool syncFile(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
@@ -212,14 +248,15 @@ bool syncFile(const fs::path& file) {
 // Built under a temporary name and renamed, so a prefs.db that exists was always complete. Nothing
 // reads the temporary file, so SQLite need not sync it step by step: one sync of the finished file
 // before the rename keeps the same promise (a fresh store cost 13 syncs that way).
-std::string createFresh(const fs::path& file) {
+std::string createFresh(const fs::path& file, int dirFd) {
     const fs::path tmp = withSuffix(file, ".new");
     for (const char* c : kCompanions) {
         std::error_code ec;
         fs::remove(withSuffix(tmp, c), ec);
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(sqliteName(dirFd, tmp).c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, vfsFor(dirFd));
     std::string error;
     if (rc == SQLITE_OK) {
         // Tables before the switch to WAL: they land in the main file, not in a -wal that the rename
@@ -254,7 +291,7 @@ std::string lockHolder(int fd) {
 // written, or something else stands at the lock's name). Throws when another copy holds it.
 int takeLock(const fs::path& dir, std::string& problem) {
     const fs::path path = dir / "prefs.lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0) {
         problem = fmt::format("cannot open {}: {}", path.string(), std::strerror(errno));
         return -1;
@@ -289,9 +326,9 @@ template <class Read> Check reading(Read&& read) {
 }
 
 // For sqlite3_open_v2 with SQLITE_OPEN_URI: a path may hold '%', '?' or '#'.
-std::string sqliteUri(const fs::path& file, std::string_view query) {
+std::string sqliteUri(const std::string& file, std::string_view query) {
     std::string uri = "file:";
-    for (const char c : file.string()) {
+    for (const char c : file) {
         if (c == '%' || c == '?' || c == '#')
             uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
         else
@@ -318,6 +355,7 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
     fs::create_directories(dir, ec);
     if (ec) return giveUp(fmt::format("cannot create {}: {}", dir.string(), ec.message()));
     if (present(file) && !isRegularFile(file)) return giveUp("not a regular file; it was left as it is");
+    p->dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     std::string lockProblem;
     p->lockFd_ = takeLock(dir, lockProblem);
@@ -329,7 +367,8 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
     }
 
     auto openAndLoad = [&]() -> Check {
-        int rc = sqlite3_open_v2(file.c_str(), &p->db_, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_open_v2(sqliteName(p->dirFd_, file).c_str(), &p->db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, vfsFor(p->dirFd_));
         if (rc != SQLITE_OK) return fromSqlite(p->db_, rc, "open");
         sqlite3_busy_timeout(p->db_, 2000);
         Check c = quickCheck(p->db_);
@@ -340,6 +379,9 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
         if (sqlite3_db_readonly(p->db_, "main") == 1) return {Verdict::Failed, "the file is read-only", SQLITE_READONLY};
         rc = sqlite3_exec(p->db_, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        // The log is folded back into the file every 32 pages and then cut to 128 KiB, so it never
+        // holds megabytes that a nearly full disk cannot spare (the store itself is a few kB).
+        if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, kLogLimits, nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(p->db_, kSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fromSqlite(p->db_, rc, "setup");
         // Reads can work where writes cannot (a folder the player may not write): find out now,
@@ -359,7 +401,7 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
             log::warningf("prefs: found leftovers of {} without the database; kept them as {}-*", file.string(),
                           kept.string());
         }
-        if (std::string err = createFresh(file); !err.empty()) return giveUp(err);
+        if (std::string err = createFresh(file, p->dirFd_); !err.empty()) return giveUp(err);
     }
 
     Check c = checkHeader(file);
@@ -370,7 +412,7 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
         if (!moveAside(file, kept)) return giveUp(c.reason);
         log::warningf("prefs: {} is damaged ({}); kept it as {} and started from defaults", file.string(), c.reason,
                       kept.string());
-        if (std::string err = createFresh(file); !err.empty()) return giveUp(err);
+        if (std::string err = createFresh(file, p->dirFd_); !err.empty()) return giveUp(err);
         c = openAndLoad();
     }
     if (c.verdict == Verdict::Failed && present(file)) {
@@ -386,14 +428,14 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& dir) {
 
 void Prefs::openReadOnly(std::string_view why) {
     auto openWith = [&](const std::string& name, int flags) -> Check {
-        int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+        int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_NOFOLLOW, vfsFor(dirFd_));
         if (rc != SQLITE_OK) return fromSqlite(db_, rc, "open");
         sqlite3_busy_timeout(db_, 2000);
         Check c = quickCheck(db_);
         return c.verdict == Verdict::Ok ? reading([&] { load(); }) : c;
     };
     Check c = checkHeader(file_);
-    if (c.verdict == Verdict::Ok) c = openWith(file_.string(), SQLITE_OPEN_READONLY);
+    if (c.verdict == Verdict::Ok) c = openWith(sqliteName(dirFd_, file_), SQLITE_OPEN_READONLY);
     std::error_code ec;
     // A full disk fails the same way, on growing the -shm file; reading needs no space.
     const bool walEmpty = fs::file_size(withSuffix(file_, "-wal"), ec) == 0 || ec;
@@ -402,7 +444,7 @@ void Prefs::openReadOnly(std::string_view why) {
         // A WAL store read without write access to its folder cannot make its -shm file; with no
         // -wal beside it the main file holds everything, and reading it as unchanging is exact.
         dropStore();
-        c = openWith(sqliteUri(file_, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        c = openWith(sqliteUri(sqliteName(dirFd_, file_), "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
     // Everything is in memory now; the connection would only hold the file open.
     sqlite3_close(db_);
@@ -429,6 +471,15 @@ void Prefs::dropStore() {
 Prefs::~Prefs() {
     if (db_) sqlite3_close_v2(db_);
     if (lockFd_ >= 0) ::close(lockFd_);  // drops the flock
+    if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+int Prefs::synchronous() const {
+    if (!db_) return -1;
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &st.s, nullptr) != SQLITE_OK || sqlite3_step(st.s) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int(st.s, 0);
 }
 
 void Prefs::load() {

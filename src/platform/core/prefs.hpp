@@ -26,7 +26,8 @@ public:
     // Opens DIR/prefs.db, creating it. A damaged store is moved aside (logged) and defaults are used.
     // Any other failure (a folder that cannot be written, a busy file, an I/O error) leaves the file
     // where it is and reads it without writing if it can, with one warning that nothing is saved.
-    // Something other than a regular file at prefs.db is never opened.
+    // Something other than a regular file at prefs.db (a link among them) is never opened, and
+    // nothing the store writes follows a link. Any folder path Linux can open will do.
     // Throws PrefsLockedError when another process has the folder open.
     static std::unique_ptr<Prefs> open(const std::filesystem::path& dir);
 
@@ -43,6 +44,10 @@ public:
     // True when the value was saved (committed to the file; for a store in memory, kept).
     bool setInt(std::string_view key, std::int32_t value);
     bool setText(std::string_view key, std::string_view value);
+
+    // How the open file's commits reach the disk (SQLite's synchronous level: 2, FULL, syncs each
+    // one before it returns); -1 with no file open.
+    int synchronous() const;
 
     // SQLite's full integrity check of the open file: empty when it is sound, else what is wrong.
     std::string integrityProblem() const;
@@ -63,6 +68,7 @@ private:
     std::map<std::string, std::string, std::less<>> texts_;
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
+    int dirFd_ = -1;  // the folder, held open: SQLite opens the store through it
     std::filesystem::path file_;
     std::string unsaved_;  // why writes cannot reach the file this session; empty when they can
 };

@@ -154,7 +154,7 @@ void jpegMessage(j_common_ptr) {}  // libjpeg's own warnings stay quiet; decode(
 
 // JPEG straight into RGBA rows (libjpeg-turbo writes the opaque alpha); CMYK pictures (stored
 // inverted, as Adobe writes them) made RGB in place.
-bool decodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out) {
+bool decodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out, int denominator) {
     jpeg_decompress_struct cinfo;
     JpegErrors errors;
     cinfo.err = jpeg_std_error(&errors.base);
@@ -170,6 +170,8 @@ bool decodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out) {
     jpeg_read_header(&cinfo, TRUE);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned>(denominator);
     jpeg_start_decompress(&cinfo);
     const std::size_t w = cinfo.output_width, h = cinfo.output_height;
     out.rgba.resize(w * h * 4);
@@ -208,7 +210,34 @@ std::string Texture::sizeRefusal(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-bool Texture::decode(std::span<const std::uint8_t> bytes) {
+namespace {
+// The whole factor that brings both sides within maxSide (1 when they are, or with no limit).
+int shrinkFactor(PictureSize size, int maxSide) {
+    int f = 1;
+    while (maxSide > 0 && ((size.width + f - 1) / f > maxSide || (size.height + f - 1) / f > maxSide)) ++f;
+    return f;
+}
+
+// Each F x F block (cut at the right and bottom edges) averaged into one pixel.
+void shrink(Decoded& d, int f) {
+    const int w = (d.width + f - 1) / f, h = (d.height + f - 1) / f;
+    std::vector<std::uint8_t> small(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0}, n = 0;
+            for (int sy = y * f; sy < std::min(d.height, (y + 1) * f); ++sy)
+                for (int sx = x * f; sx < std::min(d.width, (x + 1) * f); ++sx, ++n)
+                    for (int c = 0; c < 4; ++c) sum[c] += d.rgba[(static_cast<std::size_t>(sy) * d.width + sx) * 4 + c];
+            for (int c = 0; c < 4; ++c)
+                small[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+        }
+    d.rgba = std::move(small);
+    d.width = w;
+    d.height = h;
+}
+}  // namespace
+
+bool Texture::decode(std::span<const std::uint8_t> bytes, int maxSide) {
     auto fail = [&](const char* why) {
         log::errorf("{}: cannot decode picture ({} bytes): {}", describe(), bytes.size(), why);
         return false;
@@ -220,9 +249,15 @@ bool Texture::decode(std::span<const std::uint8_t> bytes) {
     if (const std::string refused = sizeRefusal(bytes); !refused.empty()) return fail(refused.c_str());
     // Decoded as the format whose header was checked, never as whatever else the bytes resemble.
     Decoded out;
-    const bool ok = isPng(bytes) ? decodePng(bytes, out) : decodeJpeg(bytes, out);
+    // libjpeg scales by 1/2, 1/4 or 1/8 as it decodes; what is left over is shrunk after.
+    const int factor = shrinkFactor(*size, maxSide);
+    const int jpegDenominator = isPng(bytes) ? 1 : factor >= 8 ? 8 : factor >= 4 ? 4 : factor >= 2 ? 2 : 1;
+    const bool ok = isPng(bytes) ? decodePng(bytes, out) : decodeJpeg(bytes, out, jpegDenominator);
     if (!ok) return fail(out.error);
-    if (out.width != size->width || out.height != size->height) return fail("the picture's size is not its header's");
+    const auto scaled = [](int side, int by) { return (side + by - 1) / by; };
+    if (out.width != scaled(size->width, jpegDenominator) || out.height != scaled(size->height, jpegDenominator))
+        return fail("the picture's size is not its header's");
+    if (const int rest = shrinkFactor({out.width, out.height}, maxSide); rest > 1) shrink(out, rest);
     if (!isPng(bytes) && !jpegEnds(bytes))
         log::warningf("{}: picture cut short ({} bytes, no end marker): shown as far as it goes", describe(), bytes.size());
     width_ = out.width;

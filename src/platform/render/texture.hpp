@@ -34,7 +34,9 @@ class Texture : public Entity {
 
     // Decodes PNG or JPEG bytes. On failure logs an error, keeps the old pixels and returns false.
     // A picture past the caps below is refused from its header, before any pixel is decoded.
-    bool decode(std::span<const std::uint8_t> bytes);
+    // With maxSide, a larger picture is kept shrunk by a whole factor until both sides fit (a JPEG
+    // while it is decoded, a PNG right after), so it costs what it is shown at.
+    bool decode(std::span<const std::uint8_t> bytes, int maxSide = 0);
 
     // A decoded picture costs 4 bytes a pixel, and the decoder needs about twice that on the way.
     static constexpr int kMaxSide = 8192;

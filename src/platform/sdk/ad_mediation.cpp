@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/bounded_json.hpp"
+
 namespace cb {
 
 namespace {
@@ -109,26 +111,9 @@ AdSettings AdSettings::defaults() {
 AdSettings AdSettings::parse(std::string_view text, std::string& error) {
     error.clear();
     AdSettings s = defaults();
-    if (text.size() > kMaxBytes) {
-        error = fmt::format("larger than {} bytes", kMaxBytes);
-        return defaults();
-    }
-    // Refused while parsing: a value nested deeper than the table can ever need.
-    bool tooDeep = false;
-    auto depthGuard = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        using E = nlohmann::json::parse_event_t;
-        if ((event == E::object_start || event == E::array_start) && depth >= kMaxDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), depthGuard, false);
-    if (tooDeep) {
-        error = fmt::format("nested deeper than {} levels", kMaxDepth);
-        return defaults();
-    }
-    if (j.is_discarded()) {
-        error = "not valid JSON";
-        return defaults();
-    }
+    // Refused unread past the cap, and while parsing a value nested deeper than the table can ever need.
+    nlohmann::json j = parseBoundedJson(text, kMaxBytes, kMaxDepth, error);
+    if (j.is_discarded()) return defaults();
     if (!j.is_object()) {
         error = "the top level must be an object";
         return defaults();

@@ -15,7 +15,6 @@ AnalyticsSdk::AnalyticsSdk(std::filesystem::path userDataDir) {
 }
 
 AnalyticsSdk::~AnalyticsSdk() {
-    if (out_) std::fclose(out_);
     if (refused_ > 0) log::infof("analytics: the failure switch refused {} events", refused_);
 }
 
@@ -50,21 +49,20 @@ void AnalyticsSdk::logEvent(std::string_view name) {
 }
 
 bool AnalyticsSdk::write(const std::string& line) {
-    errno = 0;
-    if (!out_) out_ = std::fopen(file_.c_str(), "a");
-    bool ok = out_ && std::fputs(line.c_str(), out_) >= 0 && std::fflush(out_) == 0;
-    if (ok) {
-        reportedWriteError_ = false;
-        return true;
-    }
-    const int err = errno;
-    if (out_) {
-        std::fclose(out_);  // reopened on the next event, in case the disk has room again
-        out_ = nullptr;
+    std::string why;
+    if (!out_.isOpen()) why = out_.open(file_, kMaxFileBytes);
+    if (why.empty()) {
+        if (out_.append(line)) {
+            reportedWriteError_ = false;
+            // A failed move is said once; the file is kept whole and grows.
+            if (std::string rotation = out_.rotateIfNeeded(); !rotation.empty()) log::warningf("analytics: {}", rotation);
+            return true;
+        }
+        why = std::strerror(errno);
+        out_.close();  // reopened on the next event, in case the disk has room again
     }
     // One line per run of failures, not one per event.
-    if (!reportedWriteError_)
-        log::errorf("analytics: cannot write {}: {}", file_.string(), err ? std::strerror(err) : "write failed");
+    if (!reportedWriteError_) log::errorf("analytics: cannot write {}: {}", file_.string(), why);
     reportedWriteError_ = true;
     return false;
 }

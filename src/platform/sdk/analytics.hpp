@@ -1,9 +1,9 @@
 #pragma once
 // The local analytics SDK: bare events by name, appended as JSON lines to analytics.jsonl in the
-// user data folder and kept in memory for tests and scenarios.
+// user data folder and kept in memory for tests and scenarios. The file rotates as the log does:
+// past kMaxFileBytes it becomes analytics.jsonl.1, so the two never hold much more than twice that.
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/rotating_file.hpp"
 
 namespace cb {
 
@@ -40,6 +41,8 @@ public:
     void clearEvents() { events_.clear(); }
     const std::filesystem::path& file() const { return file_; }
 
+    static constexpr std::uintmax_t kMaxFileBytes = 2u << 20;
+
     // 2024-05-01T12:30:05.123Z
     static std::string utcTimestamp(std::chrono::system_clock::time_point when);
 
@@ -47,7 +50,7 @@ private:
     bool write(const std::string& line);
 
     std::filesystem::path file_;
-    std::FILE* out_ = nullptr;
+    RotatingFile out_;
     bool failing_ = false;
     std::uint64_t refused_ = 0;
     bool reportedWriteError_ = false;

@@ -1,12 +1,16 @@
 #include "platform/system/settings.hpp"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 
+#include <glm/common.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/bounded_json.hpp"
+#include "platform/core/file_write.hpp"
 #include "platform/core/log.hpp"
 
 namespace cb {
@@ -18,13 +22,18 @@ constexpr const char* kFile = "settings.json";
 
 // Throws with the reason when the text is not settings of our version.
 SettingsValues parse(const std::string& text) {
-    const nlohmann::json j = nlohmann::json::parse(text);  // throws on broken JSON
+    std::string error;
+    const nlohmann::json j = parseBoundedJson(text, kMaxSettingsBytes, kMaxSettingsDepth, error);
+    if (j.is_discarded()) throw std::runtime_error(error);
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
-    if (!j.contains("version") || !j["version"].is_number_integer())
-        throw std::runtime_error("no version");
+    if (!j.contains("version")) throw std::runtime_error("no version");
+    const auto& version = j["version"];
+    const std::string reads = ", this game reads " + std::to_string(SettingsValues::kVersion);
+    // 1.0 is no version this game writes; another kind is named, never echoed (it may be huge).
+    if (!version.is_number()) throw std::runtime_error(std::string("version is ") + version.type_name() + ", not a number" + reads);
     // Read wide: a narrower read would wrap 4294967297 round to 1.
-    if (j["version"].get<std::int64_t>() != SettingsValues::kVersion)
-        throw std::runtime_error("version " + j["version"].dump() + ", this game reads " + std::to_string(SettingsValues::kVersion));
+    if (!version.is_number_integer() || version.get<std::int64_t>() != SettingsValues::kVersion)
+        throw std::runtime_error("version " + version.dump() + reads);
     SettingsValues v;
     auto number = [&](const char* key, float& out) {
         if (!j.contains(key)) return;
@@ -58,7 +67,8 @@ SettingsValues parse(const std::string& text) {
         if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer())
             throw std::runtime_error("windowSize is not [width, height]");
         const auto w = s[0].get<std::int64_t>(), h = s[1].get<std::int64_t>();
-        if (w < 320 || h < 240 || w > 16384 || h > 16384) throw std::runtime_error("windowSize is out of range");
+        if (w < kMinWindowSize.x || h < kMinWindowSize.y || w > kMaxWindowSize.x || h > kMaxWindowSize.y)
+            throw std::runtime_error("windowSize is out of range");
         v.windowSize = {static_cast<int>(w), static_cast<int>(h)};
     }
     return v;
@@ -83,11 +93,13 @@ SettingsValues loadSettings(const fs::path& dir) {
         return {};
     }
     std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    // One byte past the cap is enough to refuse it; a huge file is never read whole.
+    std::string text(kMaxSettingsBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     try {
-        if (!in) throw std::runtime_error("cannot be read");
-        return parse(text.str());
+        if (in.bad() || (!in && !in.eof())) throw std::runtime_error("cannot be read");
+        return parse(text);
     } catch (const std::exception& e) {
         log::warningf("settings: {} is damaged ({}); using the default settings", file.string(), e.what());
         return {};
@@ -106,26 +118,52 @@ bool saveSettings(const fs::path& dir, const SettingsValues& v) {
                               {"windowSize", {v.windowSize.x, v.windowSize.y}},
                               {"vsync", v.vsync},
                               {"shadows", shadowModeName(v.shadows)}};
-    const fs::path file = dir / kFile, temp = dir / (std::string(kFile) + ".tmp");
+    const fs::path file = dir / kFile;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << j.dump(2) << '\n';
-        out.flush();
-        if (!out) {
-            log::warningf("settings: cannot write {}; the change lasts until the game closes", temp.string());
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        log::warningf("settings: cannot replace {} ({}); the change lasts until the game closes", file.string(), ec.message());
-        fs::remove(temp, ec);
+    // A file the player made read-only is theirs to keep, though renaming over it would work.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        log::warningf("settings: {} is read-only, so it is kept as it is; the change lasts until the game closes",
+                      file.string());
         return false;
     }
+    std::string error;
+    if (!replaceFile(file, j.dump(2) + "\n", error)) {
+        log::warningf("settings: cannot write {} ({}); the change lasts until the game closes", file.string(), error);
+        return false;
+    }
+    // A save cut off by a crash leaves its temporary file; only the copy holding the data folder
+    // saves, so any other is such a leftover.
+    const std::string stem = std::string(kFile) + ".";
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == stem.size() + 6 && name.starts_with(stem) && e.symlink_status(ec).type() == fs::file_type::regular)
+            fs::remove(e.path(), ec);
+    }
     return true;
+}
+
+std::vector<glm::ivec2> windowSizesFitting(glm::ivec2 display) {
+    std::vector<glm::ivec2> out;
+    for (const glm::ivec2& size : kWindowSizes)
+        if (display.x <= 0 || display.y <= 0 || (size.x <= display.x && size.y <= display.y)) out.push_back(size);
+    if (out.empty()) out.push_back(glm::max(display, kMinWindowSize));
+    return out;
+}
+
+glm::ivec2 fitWindowSize(glm::ivec2 size, glm::ivec2 display) {
+    if (display.x <= 0 || display.y <= 0 || (size.x <= display.x && size.y <= display.y)) return size;
+    return windowSizesFitting(display).back();
+}
+
+void Settings::fitDisplay(glm::ivec2 display) {
+    display_ = display;
+    const glm::ivec2 fitted = fitWindowSize(values_.windowSize, display);
+    if (fitted == values_.windowSize) return;
+    log::infof("settings: a window of {}x{} does not fit the display ({}x{}); using {}x{}", values_.windowSize.x,
+               values_.windowSize.y, display.x, display.y, fitted.x, fitted.y);
+    values_.windowSize = fitted;
 }
 
 void Settings::change(const SettingsValues& values) {

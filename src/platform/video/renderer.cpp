@@ -1,6 +1,11 @@
 #include "platform/video/renderer.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <numeric>
 
@@ -8,6 +13,7 @@
 #include <SDL_image.h>
 #include <fmt/format.h>
 
+#include "platform/core/file_write.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/joystick.hpp"
 #include "platform/packages/pointer_input.hpp"
@@ -87,27 +93,66 @@ Picture Renderer::capture() const {
     return out;
 }
 
+namespace {
+// The PNG is made in memory and written by the game's own file writer: SDL_image does not say
+// when the disk refuses its bytes, which left half a picture and a run that seemed to succeed.
+bool encodePng(const Picture& p, std::string& png, std::string& error) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(p.rgba.data()), p.size.x, p.size.y,
+                                                              32, p.size.x * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) {
+        SDL_FreeSurface(surface);
+        error = SDL_GetError();
+        return false;
+    }
+    out->hidden.unknown.data1 = &png;
+    out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    out->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
+        const auto end = static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+        return whence == RW_SEEK_SET ? offset : end + offset;  // only asked where it is
+    };
+    out->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    const int rc = IMG_SavePNG_RW(surface, out, 1);
+    SDL_FreeSurface(surface);
+    if (rc != 0) error = IMG_GetError();
+    return rc == 0;
+}
+}  // namespace
+
 bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string& error) const {
     Picture p = capture();
     if (p.rgba.empty()) {
         error = "the window has no size";
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.size.x, p.size.y, 32, p.size.x * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        error = SDL_GetError();
-        return false;
-    }
+    std::string png;
+    if (!encodePng(p, png, error)) return false;
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    const int rc = IMG_SavePNG(surface, file.c_str());
-    SDL_FreeSurface(surface);
-    if (rc != 0) {
-        error = IMG_GetError();
-        return false;
+    const auto type = std::filesystem::status(file, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular && !ec) {
+        // A device or a pipe the caller named (say /dev/stdout) is written as it is.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        const bool ok = fd >= 0 && writeAll(fd, png);
+        if (!ok) error = std::strerror(errno);
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return ok;
     }
-    return true;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // Whole or not at all: a full disk leaves no half picture behind.
+    return replaceFile(file, png, error);
 }
 
 void Renderer::screenshotToUserFolder() {
@@ -116,16 +161,23 @@ void Renderer::screenshotToUserFolder() {
         log::warning("screenshot: this run has no user data folder");
         return;
     }
+    const std::filesystem::path folder = dir / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    // A link there would put the pictures, and their writes, wherever it leads.
+    if (std::filesystem::symlink_status(folder, ec).type() != std::filesystem::file_type::directory) {
+        log::errorf("screenshot: {} is not a folder; nothing was saved", folder.string());
+        return;
+    }
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::filesystem::path file;
-    std::error_code ec;
     for (int n = 0; n < 100; ++n) {
-        file = dir / "screenshots" / fmt::format("cellblock-{}{}.png", stamp, n ? fmt::format("-{}", n) : "");
-        if (!std::filesystem::exists(file, ec)) break;
+        file = folder / fmt::format("cellblock-{}{}.png", stamp, n ? fmt::format("-{}", n) : "");
+        if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) break;
     }
     std::string error;
     if (saveScreenshot(file, error))

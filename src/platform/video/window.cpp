@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "platform/core/log.hpp"
+#include "platform/system/settings.hpp"
 #include "platform/video/gl.hpp"
 
 namespace cb {
@@ -57,9 +58,13 @@ std::unique_ptr<Window> Window::open(const WindowSettings& s, std::string& error
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    glm::ivec2 size(s.width, s.height);
+    SDL_Rect room{};
+    if (s.fitDisplay && !s.fullscreen && SDL_GetDisplayUsableBounds(0, &room) == 0)
+        size = fitWindowSize(size, {room.w, room.h});
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+    w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (!w->window_) {
         error = SDL_GetError();
         return nullptr;
@@ -95,6 +100,13 @@ glm::ivec2 Window::windowSize() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return {w, h};
+}
+
+glm::ivec2 Window::displaySize() const {
+    SDL_Rect room{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &room) != 0) return {0, 0};
+    return {room.w, room.h};
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

@@ -15,6 +15,7 @@ struct WindowSettings {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    bool fitDisplay = false;  // a stored size: brought down to what the display can show
     std::string title = "Cellblock Run";
 };
 
@@ -29,6 +30,8 @@ public:
     // Drawable size in pixels (differs from the window size on high-density screens).
     glm::ivec2 drawableSize() const;
     glm::ivec2 windowSize() const;
+    // The usable room of the display the window is on (without panels and docks); zero if unknown.
+    glm::ivec2 displaySize() const;
     void swap();
     // Full screen on or off, the windowed size and vsync, while running.
     void apply(const WindowSettings& settings);
