@@ -246,6 +246,51 @@ TEST_F(HandPlayTest, HeldKeysShowThePedalsPressedAsAFingerDoes) {
     EXPECT_EQ(jeep().input().throttle, 0.0f);
 }
 
+// A finger slid from the throttle onto the brake lets go of the throttle and holds the brake;
+// off every pad it holds none, and back on one it holds that. The recorder sees the same steps
+// (the replay feeds them back), and a release where the finger ends is no click elsewhere.
+TEST_F(HandPlayTest, AFingerSlidFromPadToPadLetsGoOfOneAndPressesTheOther) {
+    startLevel(1);
+    std::vector<std::string> steps;
+    renderer->setPointerTap([&](cb::PointerStep step, cb::SceneObject& o, const cb::PointerEvent&) {
+        static const char* kinds[] = {"press", "move", "release", "click"};
+        if (step != cb::PointerStep::Move) steps.push_back(std::string(kinds[static_cast<int>(step)]) + " " + o.name());
+    });
+    const glm::vec2 window(g_window->windowSize());
+    const glm::vec2 throttle = middle(named("Throttle Button")), brake = middle(named("Brake Button"));
+    auto finger = [&](Uint32 type, glm::vec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 5;
+        e.tfinger.x = at.x / window.x;
+        e.tfinger.y = at.y / window.y;
+        push(e);
+        frames(2);
+    };
+    const struct {
+        Uint32 type;
+        glm::vec2 at;
+        bool throttle, brake;
+        float pedal;  // the car's throttle input: the brake at a standstill reverses
+    } path[] = {{SDL_FINGERDOWN, throttle, true, false, 1.0f},
+                {SDL_FINGERMOTION, brake, false, true, -1.0f},
+                {SDL_FINGERMOTION, (throttle + brake) * 0.5f, false, false, 0.0f},  // the gap between them
+                {SDL_FINGERMOTION, throttle, true, false, 1.0f},
+                {SDL_FINGERUP, throttle, false, false, 0.0f}};
+    for (const auto& p : path) {
+        SCOPED_TRACE(p.at.x);
+        finger(p.type, p.at);
+        EXPECT_EQ(pressing("Throttle Button"), p.throttle);
+        EXPECT_EQ(pressing("Brake Button"), p.brake);
+        EXPECT_EQ(jeep().input().throttle, p.pedal);
+    }
+    const std::vector<std::string> want = {"press Throttle Button", "release Throttle Button", "press Brake Button",
+                                           "release Brake Button",  "press Throttle Button",   "release Throttle Button",
+                                           "click Throttle Button"};
+    EXPECT_EQ(steps, want);
+    renderer->setPointerTap({});
+}
+
 TEST_F(HandPlayTest, LosingFocusPausesTheLevelAndMutesItsSound) {
     startLevel(1);
     focus(false);
