@@ -208,6 +208,31 @@ TEST_F(HandPlayTest, KeysHoldTheJeepsPedalsAndEscPausesTheLevel) {
     EXPECT_EQ(engine->timeScale(), 1.0);
 }
 
+// A and D steer as the left and right arrows do: left is the car's negative steer.
+TEST_F(HandPlayTest, ASteersLeftAndDRight) {
+    startLevel(1);
+    const struct {
+        SDL_Keycode key;
+        const char *held, *free;
+        float steer;
+    } cases[] = {{SDLK_a, "Steer Left Button", "Steer Right Button", -1.0f},
+                 {SDLK_d, "Steer Right Button", "Steer Left Button", 1.0f},
+                 {SDLK_LEFT, "Steer Left Button", "Steer Right Button", -1.0f},
+                 {SDLK_RIGHT, "Steer Right Button", "Steer Left Button", 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.key));
+        key(c.key, true);
+        frames(2);
+        EXPECT_TRUE(pressing(c.held));
+        EXPECT_FALSE(pressing(c.free));
+        EXPECT_EQ(jeep().input().steer, c.steer);
+        key(c.key, false);
+        frames(2);
+        EXPECT_FALSE(pressing(c.held));
+        EXPECT_EQ(jeep().input().steer, 0.0f);
+    }
+}
+
 // A held key shows its pedal pressed as a finger's press does, and what either holds is let go
 // of by the same hand: idle keys leave a finger's hold alone.
 TEST_F(HandPlayTest, HeldKeysShowThePedalsPressedAsAFingerDoes) {
