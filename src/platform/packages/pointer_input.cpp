@@ -5,8 +5,8 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/joystick.hpp"
 #include "platform/ui/button.hpp"
-#include "platform/ui/image.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 
 namespace cb {
