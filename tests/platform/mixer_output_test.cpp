@@ -56,7 +56,9 @@ TEST_F(MixerTest, OneShotsTakeAChannelUnlessMutedOrUnknown) {
     mixer->playOneShot(*shots, *unknown, 1.0f);
     EXPECT_EQ(mixer->playingChannels(), 1) << "no samples: silent, with a warning";
     EXPECT_TRUE(loggedPart("no samples for 'No Such Sound'"));
-    SDL_Delay(150);  // the dummy device plays in real time
+    // The dummy device plays in real time: wait for the click to end, however slow the machine
+    // (a guard against hanging, not a timing).
+    for (int k = 0; k < 1000 && mixer->playingChannels() > 0; ++k) SDL_Delay(10);
     EXPECT_EQ(mixer->playingChannels(), 0) << "a one-shot ends by itself";
     mixer->setMuted(true);
     mixer->playOneShot(*shots, *click, 1.0f);

@@ -212,4 +212,22 @@ TEST_F(UiTest, TextKeepsRichTagsAndCanvasMapsUnitsToPixels) {
     EXPECT_NEAR(back.y, 125.0f, 1e-3f);
 }
 
+// The scale blends the width's and the height's ratios geometrically: at 0.5 a window of half the
+// reference width and twice its height keeps scale 1 (an arithmetic blend would give 1.25).
+TEST_F(UiTest, TheUiScaleBlendsWidthAndHeightGeometrically) {
+    cb::Canvas* canvas = nullptr;
+    start([&](cb::Scene& s) { canvas = &s.createObject("Canvas").addComponent<cb::Canvas>(); });
+    const struct {
+        float match;
+        glm::vec2 window;
+        float scale;
+    } cases[] = {{0.5f, {960, 2160}, 1.0f},     {0.5f, {3840, 540}, 1.0f},  {0.5f, {3840, 2160}, 2.0f},
+                 {0.0f, {960, 2160}, 0.5f},     {1.0f, {960, 2160}, 2.0f},  {0.25f, {960, 2160}, 0.70710678f},
+                 {0.75f, {480, 4320}, 2.0f}};
+    for (const auto& c : cases) {
+        canvas->matchHeight = c.match;
+        EXPECT_NEAR(canvas->scaleFactor(c.window), c.scale, 1e-5f) << c.match << " " << c.window.x << "x" << c.window.y;
+    }
+}
+
 }  // namespace uitest

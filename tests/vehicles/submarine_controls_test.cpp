@@ -172,4 +172,24 @@ TEST_F(HoldControl, PressAndReleaseWithOrWithoutASliderAndShrinking) {
     }
 }
 
+// The helicopter's lever as a finger works it: pressed, it goes where the finger puts it and stays
+// there while held (the press itself does not put it back); let go, it springs back to 0.5.
+TEST_F(HoldControl, ALeverSpringsBackWhenLetGoNotWhenPressed) {
+    cb::Slider* lever = nullptr;
+    start([&](cb::Scene& s) {
+        auto& o = s.createObject("Lever");
+        lever = &o.addComponent<cb::Slider>();
+        lever->setValueSilently(0.5f);
+        o.addComponent<cb::game::PointerDownCheck>();
+    });
+    // The window queues the press and moves the lever under the finger at once, before the frame.
+    engine.queuePointer(cb::Engine::PointerKind::Press, lever->object());
+    lever->setValue(1.0f);
+    frames(3);
+    EXPECT_EQ(lever->value(), 1.0f) << "held up, it stays up";
+    engine.queuePointer(cb::Engine::PointerKind::Release, lever->object());
+    frames(1);
+    EXPECT_EQ(lever->value(), 0.5f) << "let go, it springs back";
+}
+
 }  // namespace vehtest

@@ -208,6 +208,31 @@ TEST_F(HandPlayTest, KeysHoldTheJeepsPedalsAndEscPausesTheLevel) {
     EXPECT_EQ(engine->timeScale(), 1.0);
 }
 
+// A and D steer as the left and right arrows do: left is the car's negative steer.
+TEST_F(HandPlayTest, ASteersLeftAndDRight) {
+    startLevel(1);
+    const struct {
+        SDL_Keycode key;
+        const char *held, *free;
+        float steer;
+    } cases[] = {{SDLK_a, "Steer Left Button", "Steer Right Button", -1.0f},
+                 {SDLK_d, "Steer Right Button", "Steer Left Button", 1.0f},
+                 {SDLK_LEFT, "Steer Left Button", "Steer Right Button", -1.0f},
+                 {SDLK_RIGHT, "Steer Right Button", "Steer Left Button", 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.key));
+        key(c.key, true);
+        frames(2);
+        EXPECT_TRUE(pressing(c.held));
+        EXPECT_FALSE(pressing(c.free));
+        EXPECT_EQ(jeep().input().steer, c.steer);
+        key(c.key, false);
+        frames(2);
+        EXPECT_FALSE(pressing(c.held));
+        EXPECT_EQ(jeep().input().steer, 0.0f);
+    }
+}
+
 // A held key shows its pedal pressed as a finger's press does, and what either holds is let go
 // of by the same hand: idle keys leave a finger's hold alone.
 TEST_F(HandPlayTest, HeldKeysShowThePedalsPressedAsAFingerDoes) {
@@ -244,6 +269,51 @@ TEST_F(HandPlayTest, HeldKeysShowThePedalsPressedAsAFingerDoes) {
     EXPECT_FALSE(pressing("Throttle Button"));
     EXPECT_FALSE(looksPressed("Throttle Button"));
     EXPECT_EQ(jeep().input().throttle, 0.0f);
+}
+
+// A finger slid from the throttle onto the brake lets go of the throttle and holds the brake;
+// off every pad it holds none, and back on one it holds that. The recorder sees the same steps
+// (the replay feeds them back), and a release where the finger ends is no click elsewhere.
+TEST_F(HandPlayTest, AFingerSlidFromPadToPadLetsGoOfOneAndPressesTheOther) {
+    startLevel(1);
+    std::vector<std::string> steps;
+    renderer->setPointerTap([&](cb::PointerStep step, cb::SceneObject& o, const cb::PointerEvent&) {
+        static const char* kinds[] = {"press", "move", "release", "click"};
+        if (step != cb::PointerStep::Move) steps.push_back(std::string(kinds[static_cast<int>(step)]) + " " + o.name());
+    });
+    const glm::vec2 window(g_window->windowSize());
+    const glm::vec2 throttle = middle(named("Throttle Button")), brake = middle(named("Brake Button"));
+    auto finger = [&](Uint32 type, glm::vec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 5;
+        e.tfinger.x = at.x / window.x;
+        e.tfinger.y = at.y / window.y;
+        push(e);
+        frames(2);
+    };
+    const struct {
+        Uint32 type;
+        glm::vec2 at;
+        bool throttle, brake;
+        float pedal;  // the car's throttle input: the brake at a standstill reverses
+    } path[] = {{SDL_FINGERDOWN, throttle, true, false, 1.0f},
+                {SDL_FINGERMOTION, brake, false, true, -1.0f},
+                {SDL_FINGERMOTION, (throttle + brake) * 0.5f, false, false, 0.0f},  // the gap between them
+                {SDL_FINGERMOTION, throttle, true, false, 1.0f},
+                {SDL_FINGERUP, throttle, false, false, 0.0f}};
+    for (const auto& p : path) {
+        SCOPED_TRACE(p.at.x);
+        finger(p.type, p.at);
+        EXPECT_EQ(pressing("Throttle Button"), p.throttle);
+        EXPECT_EQ(pressing("Brake Button"), p.brake);
+        EXPECT_EQ(jeep().input().throttle, p.pedal);
+    }
+    const std::vector<std::string> want = {"press Throttle Button", "release Throttle Button", "press Brake Button",
+                                           "release Brake Button",  "press Throttle Button",   "release Throttle Button",
+                                           "click Throttle Button"};
+    EXPECT_EQ(steps, want);
+    renderer->setPointerTap({});
 }
 
 TEST_F(HandPlayTest, LosingFocusPausesTheLevelAndMutesItsSound) {

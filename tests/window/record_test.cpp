@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "platform/ui/canvas.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "vehicles/helicopter_controller.hpp"
 #include "window/shared_window.hpp"
 
 namespace recordtest {
@@ -123,8 +125,10 @@ protected:
     }
 
     // Level 8 by hand: Start clicked with the mouse; once the helicopter is handed over, W
-    // holds the lever up, the mouse drags the stick aside and lets go, Esc pauses and Enter
-    // resumes; then the window is closed. Returns the run's rows and its last line.
+    // holds the lever up; once it is off the ground the mouse drags the stick aside and lets go,
+    // Esc pauses and Enter resumes; then the window is closed. Every step waits for a state or
+    // for time on the run's own clock, never for a count of frames: a frame lasts as long as
+    // the machine takes to draw it. Returns the run's rows and its last line.
     std::string playLevel8(const std::filesystem::path& file) {
         std::ofstream out(file, std::ios::binary);
         cb::app::ReplayWriter writer(out, 8, true, engine->prefs());
@@ -132,43 +136,81 @@ protected:
         engine->loadScene("GamePlay");
         engine->applySceneSwitch();
         std::ostringstream rows;
-        long started = -1, handed = -1;
+        enum class Step { Start, HandOver, Liftoff, Drag, LetGo, Pause, Resume, Close, Done } step = Step::Start;
+        double since = 0.0;  // when the current step began, in unpaused seconds
         glm::vec2 stick{0.0f};
         cb::app::WindowRun run;
         run.record = &writer;
         run.rows = &rows;
-        run.beforeFrame = [&](long n) {
-            if (started < 0 && n > 30)
-                if (cb::SceneObject* b = shown("Start Button"); b && shown("Mission Statement Panel")) {
+        run.beforeFrame = [&](long) {
+            const double now = engine->clock().unscaledTime, t = now - since;
+            auto next = [&](Step s) {
+                step = s;
+                since = now;
+            };
+            switch (step) {
+            case Step::Start:
+                if (cb::SceneObject* b = shown("Start Button"); b && shown("Mission Statement Panel") && now > 0.5) {
                     mouse(SDL_MOUSEBUTTONDOWN, middle(*b));
                     mouse(SDL_MOUSEBUTTONUP, middle(*b));
-                    started = n;
+                    next(Step::HandOver);
                 }
-            if (started >= 0 && handed < 0)
+                break;
+            case Step::HandOver:
                 if (cb::SceneObject* j = shown("Helicopter Joystick")) {
-                    handed = n;
                     stick = middle(*j);
+                    key(SDLK_w, true);
+                    next(Step::Liftoff);
                 }
-            if (handed < 0) return;
-            const long t = n - handed;
-            // The stick turns the aircraft only once it is off the ground.
-            if (t == 1) key(SDLK_w, true);
-            if (t == 160) mouse(SDL_MOUSEBUTTONDOWN, stick);
-            if (t > 161 && t < 180) mouse(SDL_MOUSEMOTION, stick + glm::vec2(2.0f * static_cast<float>(t - 161), -20.0f));
-            if (t == 210) mouse(SDL_MOUSEBUTTONUP, stick + glm::vec2(40.0f, -20.0f));
-            if (t == 220) key(SDLK_w, false);
-            if (t == 230) key(SDLK_ESCAPE, true), key(SDLK_ESCAPE, false);
-            if (t == 240) key(SDLK_RETURN, true), key(SDLK_RETURN, false);
-            if (t == 260) {
+                break;
+            case Step::Liftoff:
+                // The stick turns the aircraft only once it is off the ground.
+                if (const auto* heli = cbtest::named(*engine, "Helicopter").getComponent<cb::game::HelicopterController>();
+                    !heli->IsOnGround && t > 0.3) {
+                    mouse(SDL_MOUSEBUTTONDOWN, stick);
+                    next(Step::Drag);
+                }
+                break;
+            case Step::Drag:
+                // Aside and forward over a third of a second, held there, then let go.
+                if (t > 0.05) mouse(SDL_MOUSEMOTION, stick + glm::vec2(40.0f * static_cast<float>(std::min(1.0, (t - 0.05) / 0.3)), -20.0f));
+                if (t > 0.8) {
+                    mouse(SDL_MOUSEBUTTONUP, stick + glm::vec2(40.0f, -20.0f));
+                    next(Step::LetGo);
+                }
+                break;
+            case Step::LetGo:
+                if (t > 0.15) {
+                    key(SDLK_w, false);
+                    next(Step::Pause);
+                }
+                break;
+            case Step::Pause:
+                if (t > 0.15) {
+                    key(SDLK_ESCAPE, true), key(SDLK_ESCAPE, false);
+                    next(Step::Resume);
+                }
+                break;
+            case Step::Resume:
+                if (shown("Pause Panel") && t > 0.15) {
+                    key(SDLK_RETURN, true), key(SDLK_RETURN, false);
+                    next(Step::Close);
+                }
+                break;
+            case Step::Close:
+                if (!shown("Pause Panel") && t > 0.3) next(Step::Done);
+                break;
+            case Step::Done: break;
+            }
+            // Closed when done, or when a step waits too long (the checks below say which).
+            if (step == Step::Done || now > 90.0) {
                 SDL_Event e{};
                 e.type = SDL_QUIT;
                 push(e);
             }
         };
-        cb::app::Options options;
-        options.frames = 4000;  // a bound only: the script closes the window long before
-        EXPECT_EQ(cb::app::runWindowed(*engine, options, *g_window, run), 0);
-        EXPECT_GE(handed, 0) << "the helicopter was never handed over";
+        EXPECT_EQ(cb::app::runWindowed(*engine, cb::app::Options{}, *g_window, run), 0);
+        EXPECT_EQ(step, Step::Done) << "the script stopped at step " << static_cast<int>(step);
         return rows.str();
     }
 

@@ -149,6 +149,23 @@ protected:
     cb::Renderer* renderer = nullptr;
 };
 
+// A driver without vsync is said once a session, however often the settings are applied.
+TEST_F(WindowTest, VsyncRefusedIsLoggedOnceASession) {
+    const bool refused = SDL_GL_SetSwapInterval(1) != 0;
+    SDL_GL_SetSwapInterval(0);
+    if (!refused) GTEST_SKIP() << "this driver grants vsync";
+    cb::Logger::instance().clearCapture();
+    cb::WindowSettings s;
+    s.width = g_window->windowSize().x;
+    s.height = g_window->windowSize().y;
+    for (int k = 0; k < 3; ++k) g_window->apply(s);
+    s.vsync = false;
+    g_window->apply(s);
+    std::size_t said = 0;
+    for (const auto& l : cb::Logger::instance().lines()) said += l.text == "vsync is not available here";
+    EXPECT_LE(said, 1u) << "none when the window said it before this test";
+}
+
 TEST_F(WindowTest, StartupScreenShowsTheConsentPicture) {
     load("Startup");
     frames(20);

@@ -4,7 +4,9 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/packages/joystick.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
 
 namespace cb {
@@ -22,6 +24,12 @@ void movePointer(SceneObject& target, const PointerEvent& e) {
         const float t = along > 0 ? std::clamp(from / along, 0.0f, 1.0f) : 0.0f;
         slider->setValue(slider->minValue() + t * (slider->maxValue() - slider->minValue()));
     }
+}
+
+bool heldWhileOver(const SceneObject& target) {
+    auto live = [](const Component* c) { return c && c->isLive(); };
+    return live(target.getComponent<Image>()) && !live(target.getComponent<Button>()) &&
+           !live(target.getComponent<Slider>()) && !live(target.getComponent<Joystick>());
 }
 
 }  // namespace cb

@@ -18,4 +18,9 @@ using PointerTap = std::function<void(PointerStep, SceneObject&, const PointerEv
 // A pointer held on `target` moved to `e`: a joystick drags, a slider takes the value under x.
 void movePointer(SceneObject& target, const PointerEvent& e);
 
+// A control held only while a pointer is over it (a pedal, a steering pad: an image that takes
+// presses): a pointer sliding off lets go of it and presses the one it slides onto. A button is
+// clicked and a slider or stick dragged, so a pointer keeps those wherever it goes.
+bool heldWhileOver(const SceneObject& target);
+
 }  // namespace cb

@@ -232,7 +232,7 @@ PointerEvent Renderer::eventAt(const SceneObject& target, glm::vec2 point, int p
 void Renderer::press(int pointer, glm::vec2 point) {
     SceneObject* target = hitTest(point);
     if (!target) return;
-    held_[pointer] = {Handle<SceneObject>(target)};
+    held_[pointer] = {Handle<SceneObject>(target), heldWhileOver(*target)};
     const PointerEvent e = eventAt(*target, point, pointer);
     if (pointerTap_) pointerTap_(PointerStep::Press, *target, e);
     engine_.queuePointer(Engine::PointerKind::Press, *target, e);
@@ -242,7 +242,27 @@ void Renderer::press(int pointer, glm::vec2 point) {
 void Renderer::move(int pointer, glm::vec2 point) {
     auto it = held_.find(pointer);
     if (it == held_.end()) return;
-    SceneObject* target = it->second.target.get();
+    Held& held = it->second;
+    SceneObject* target = held.target.get();
+    if (held.slides) {
+        // Slid off a pad: it is let go of (no click), and the pad now under the pointer is pressed.
+        SceneObject* under = hitTest(point);
+        if (under && !heldWhileOver(*under)) under = nullptr;
+        if (under != target) {
+            if (target) {
+                const PointerEvent left = eventAt(*target, point, pointer);
+                if (pointerTap_) pointerTap_(PointerStep::Release, *target, left);
+                engine_.queuePointer(Engine::PointerKind::Release, *target, left);
+            }
+            held.target = Handle<SceneObject>(under);
+            if (under) {
+                const PointerEvent entered = eventAt(*under, point, pointer);
+                if (pointerTap_) pointerTap_(PointerStep::Press, *under, entered);
+                engine_.queuePointer(Engine::PointerKind::Press, *under, entered);
+            }
+            target = under;
+        }
+    }
     if (!target) return;
     const PointerEvent e = eventAt(*target, point, pointer);
     if (pointerTap_) pointerTap_(PointerStep::Move, *target, e);

@@ -55,7 +55,8 @@ public:
 
 private:
     struct Held {
-        Handle<SceneObject> target;
+        Handle<SceneObject> target;  // empty while a sliding pointer is over no pad
+        bool slides = false;         // pressed on a pad: it goes from pad to pad as it moves
     };
     void press(int pointer, glm::vec2 point);
     void move(int pointer, glm::vec2 point);

@@ -76,7 +76,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& s, std::string& error
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    if (SDL_GL_SetSwapInterval(s.vsync ? 1 : 0) != 0 && s.vsync) log::warning("vsync is not available here");
+    w->setVsync(s.vsync);
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     w->description_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
@@ -111,6 +111,12 @@ glm::ivec2 Window::displaySize() const {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
+void Window::setVsync(bool on) {
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) == 0 || !on || vsyncRefused_) return;
+    vsyncRefused_ = true;
+    log::warning("vsync is not available here");
+}
+
 void Window::apply(const WindowSettings& s) {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!s.fullscreen) {
@@ -122,7 +128,7 @@ void Window::apply(const WindowSettings& s) {
     } else if (!full) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    if (SDL_GL_SetSwapInterval(s.vsync ? 1 : 0) != 0 && s.vsync) log::warning("vsync is not available here");
+    setVsync(s.vsync);
 }
 
 }  // namespace cb

@@ -41,7 +41,9 @@ public:
 
 private:
     Window() = default;
+    void setVsync(bool on);
     SDL_Window* window_ = nullptr;
+    bool vsyncRefused_ = false;  // said once; the settings are applied again and again
     void* context_ = nullptr;
     std::string description_;
 };
