@@ -37,9 +37,11 @@ bool sameRef(const Value& found, const Value& expected) {
     if (isEmptyRef(found) || isEmptyRef(expected)) return isEmptyRef(found) && isEmptyRef(expected);
     if (found.kind != ValueKind::Ref || expected.kind != ValueKind::Ref) return false;
     if (found.ref == expected.ref) return true;
-    // A component or transform names the same thing as its object.
+    // An object and its transform stand for each other and for any of its components; two
+    // different components of one object stay different.
     Entity *a = Entity::find(found.ref), *b = Entity::find(expected.ref);
-    return (dynamic_cast<SceneObject*>(a) || dynamic_cast<SceneObject*>(b)) && objectOf(a) == objectOf(b);
+    const auto standsForObject = [](Entity* e) { return dynamic_cast<SceneObject*>(e) || dynamic_cast<Transform*>(e); };
+    return (standsForObject(a) || standsForObject(b)) && objectOf(a) == objectOf(b);
 }
 
 }  // namespace

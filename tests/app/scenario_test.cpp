@@ -148,6 +148,26 @@ TEST(ScenarioRunner, SetGivesAHandleTheObjectsTransformOrComponentThatFits) {
     EXPECT_TRUE(r.out.ends_with("3 passed, 1 failed\n")) << r.out;
 }
 
+// What a reference field was set to reads back as the same thing, however it is named: the
+// object, its transform or one of its components. Another object, or another component of the
+// same object, does not.
+TEST(ScenarioRunner, AReferenceSetReadsBackAsItsObjectTransformOrComponent) {
+    auto r = runScript(
+        "load RunnerTest\n"
+        "set RunnerProbe.position RunnerProbe#1\n"   // a transform handle given a component
+        "expect RunnerProbe.position RunnerProbe#1\n"
+        "expect RunnerProbe.position @Other\n"
+        "set RunnerProbe.peer @Other\n"              // a component handle given an object
+        "expect RunnerProbe.peer @Other\n"
+        "expect RunnerProbe.target RunnerProbe#1\n"  // an object handle and a component of it
+        "expect RunnerProbe.position RunnerProbe#0\n"  // another object
+        "expect RunnerProbe.items[0].Image @\"Canvas/Play Button\".Button\n");  // another component
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("line 8: expect RunnerProbe.position: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("line 9: expect RunnerProbe.items[0].Image: "), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("4 passed, 2 failed\n")) << r.out;
+}
+
 TEST(ScenarioRunner, AFaultInGameCodeDuringALineIsLoggedAndTheScriptGoesOn) {
     auto r = runScript(
         "load Extra\n"
