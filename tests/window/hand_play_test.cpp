@@ -148,9 +148,10 @@ protected:
 TEST_F(HandPlayTest, MouseClickOnPlayOpensTheModesAndEscOrBGoesBack) {
     load("GUI");
     frames(150);
+    const int oneShots = mixer->oneShotsStarted();
     click(middle(named("Play Button")));
     frames(1);
-    EXPECT_GT(mixer->playingChannels(), 0) << "the button's click reached the mixer";
+    EXPECT_EQ(mixer->oneShotsStarted(), oneShots + 1) << "the button's click reached the mixer";
     EXPECT_TRUE(mixer->musicPlaying()) << "the menu's music";
     frames(2);
     EXPECT_TRUE(named("Mode Selection Panel").activeInHierarchy());

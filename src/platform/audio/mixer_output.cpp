@@ -128,7 +128,9 @@ void MixerOutput::playOneShot(const AudioSource&, const AudioClip& clip, float v
     }
     if (!it->second) return;
     const int ch = Mix_PlayChannel(-1, it->second, 0);
-    if (ch >= 0) Mix_Volume(ch, mixVolume(volume * volumes_.effects * volumes_.master));
+    if (ch < 0) return;
+    Mix_Volume(ch, mixVolume(volume * volumes_.effects * volumes_.master));
+    ++oneShotsStarted_;
 }
 
 void MixerOutput::play(const AudioSource& source) {

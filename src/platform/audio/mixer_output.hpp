@@ -41,6 +41,8 @@ public:
 
     // What the mixer is doing, for tests and the frame overlay.
     int playingChannels() const;
+    // One-shots that reached a channel since the mixer opened (the music's channel never counts).
+    int oneShotsStarted() const { return oneShotsStarted_; }
     bool musicPlaying() const;
     bool muted() const { return muted_; }
     // The pitch a looping source plays at; -1 when it is not playing.
@@ -64,6 +66,7 @@ private:
     int musicChannel_ = -1;
     Volumes volumes_;
     bool muted_ = false;
+    int oneShotsStarted_ = 0;
 };
 
 }  // namespace cb
