@@ -7,6 +7,7 @@
 #include "app/game.hpp"
 #include "levelflow/game_manager_kw3.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "support/game_on_level.hpp"
 
 namespace {
 
@@ -18,13 +19,7 @@ struct Pose {
 
 // Level 1: start, then drive with full throttle and a little steering for five seconds.
 Pose driveLevelOne() {
-    cb::Logger::instance().setEcho(false);
-    auto engine = cb::app::createGame({});
-    engine->prefs().setInt("CurrentLevel", 1);
-    engine->prefs().setInt("Current_ModeSelection", 1);
-    engine->loadScene("GamePlay");
-    engine->applySceneSwitch();
-    engine->frame(1.0 / 60.0);
+    auto engine = cbtest::gameOnLevel(1);
     auto& gm = *cb::game::GameManager_KW3::instance;
     gm.playButton();
     auto* car = gm.jeep->componentInDescendants<cb::CarController>();

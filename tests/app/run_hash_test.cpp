@@ -10,19 +10,11 @@
 #include "app/game.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "support/game_on_level.hpp"
 
 namespace {
 
-std::unique_ptr<cb::Engine> levelOne() {
-    cb::Logger::instance().setEcho(false);
-    auto engine = cb::app::createGame({});
-    engine->prefs().setInt("CurrentLevel", 1);
-    engine->prefs().setInt("Current_ModeSelection", 1);
-    engine->loadScene("GamePlay");
-    engine->applySceneSwitch();
-    engine->frame(1.0 / 60.0);
-    return engine;
-}
+std::unique_ptr<cb::Engine> levelOne() { return cbtest::gameOnLevel(1); }
 
 // The hash of a run that stops here after `frames` frames, as the window and a replay end it.
 std::uint64_t stoppedHash(cb::Engine& engine, std::uint64_t frames) {
