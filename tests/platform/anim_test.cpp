@@ -1,4 +1,7 @@
 // Animation controller: keyframed poses, looping and holding clips, events calling operations by name.
+#include <cstring>
+#include <functional>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "support/engine_fixture.hpp"
@@ -152,6 +155,103 @@ TEST_F(AnimTest, TimeScaleZeroHoldsTheClip) {
     EXPECT_TRUE(probe->calls.empty());
     EXPECT_FLOAT_EQ(x(), 0.0f);
     engine.setTimeScale(1.0);
+}
+
+// A controller finds each curve's target once and keeps it while the tree and the clip's paths
+// hold; curves with the same rotation keys share one sampling. Either way each frame's pose must be
+// bit for bit what sampling every curve afresh on the target its path names now gives.
+struct AnimBindingTest : cbtest::EngineFixture {
+    cb::SceneObject* figure = nullptr;
+    cb::SceneObject* scratch = nullptr;
+    cb::AnimationController* anim = nullptr;
+    cb::AnimationClip* cycle = nullptr;
+
+    void build() {
+        start([this](cb::Scene& s) {
+            cycle = &s.createAsset<cb::AnimationClip>("Cycle", 1.0f, true);
+            // Left Arm and Right Leg swing alike, as the game's walkers do; Body/Head moves too.
+            for (const char* limb : {"Left Arm", "Right Leg", "Body/Head"})
+                cycle->eulerKey(0.0f, {25, 0, 0}, limb).eulerKey(0.5f, {-25, 0, 0}, limb).eulerKey(1.0f, {25, 0, 0}, limb);
+            cycle->eulerKey(0.0f, {-25, 0, 0}, "Right Arm").eulerKey(0.5f, {25, 10, 0}, "Right Arm").eulerKey(1.0f, {-25, 0, 0}, "Right Arm");
+            cycle->positionKey(0.0f, {0, 1, 0}, "Body/Head").positionKey(1.0f, {0, 2, 0}, "Body/Head");
+            cycle->eulerKey(0.0f, {0, 0, 0}, "Spare").eulerKey(1.0f, {0, 90, 0}, "Spare");
+            figure = &s.createObject("Figure");
+            for (const char* limb : {"Left Arm", "Right Arm", "Right Leg"}) s.createObject(limb, figure);
+            s.createObject("Head", &s.createObject("Body", figure));
+            scratch = &s.createObject("Scratch");
+            anim = &figure->addComponent<cb::AnimationController>();
+            anim->addState("Walk", cycle);
+            anim->defaultState = "Walk";
+        });
+    }
+    cb::SceneObject* at(const std::string& path) { return engine.activeScene()->find("Figure/" + path); }
+
+    template <class V> static bool sameBits(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
+    // Every curve sampled afresh on a copy of the target its path names now.
+    void expectSampledAfresh() {
+        const float t = static_cast<float>(anim->time());
+        for (const cb::TransformCurve& c : cycle->curves) {
+            cb::SceneObject* target = at(c.path);
+            if (!target) continue;
+            cb::Transform& is = target->transform();
+            cb::Transform& fresh = scratch->transform();
+            fresh.setLocalPosition(is.localPosition());
+            fresh.setLocalRotationAsIs(is.localRotation());
+            fresh.setLocalScale(is.localScale());
+            cb::AnimationClip::sample(c, t, fresh);
+            EXPECT_TRUE(sameBits(is.localPosition(), fresh.localPosition())) << c.path << " at " << t;
+            EXPECT_TRUE(sameBits(is.localRotation(), fresh.localRotation())) << c.path << " at " << t;
+        }
+    }
+    void playChecking(int n) {
+        for (int k = 0; k < n; ++k) {
+            frames(1);
+            expectSampledAfresh();
+        }
+    }
+};
+
+TEST_F(AnimBindingTest, EachFrameIsWhatSamplingEveryCurveAfreshGives) {
+    build();
+    playChecking(70);  // past a loop
+    EXPECT_NE(at("Left Arm")->transform().localRotation(), at("Right Arm")->transform().localRotation());
+}
+
+// After each change to the tree or to the clip, the next frame animates what the paths name now.
+TEST_F(AnimBindingTest, ChangesAfterBindingAreSeenByTheNextFrame) {
+    using Change = std::function<void(AnimBindingTest&)>;
+    const std::vector<std::pair<const char*, Change>> cases = {
+        {"target renamed", [](AnimBindingTest& f) { f.at("Left Arm")->setName("Old Arm"); }},
+        {"another child takes the name",
+         [](AnimBindingTest& f) {
+             f.at("Right Arm")->setName("Old Arm");
+             f.engine.activeScene()->createObject("Right Arm", f.figure);
+         }},
+        {"target destroyed and replaced",
+         [](AnimBindingTest& f) {
+             f.engine.destroy(*f.at("Right Leg"));
+             f.frames(1);
+             f.engine.activeScene()->createObject("Right Leg", f.figure);
+         }},
+        {"missing child added later", [](AnimBindingTest& f) { f.engine.activeScene()->createObject("Spare", f.figure); }},
+        {"nested target moved under another parent", [](AnimBindingTest& f) { f.at("Body/Head")->setParent(f.scratch); }},
+        {"curve's path changed in place", [](AnimBindingTest& f) { f.cycle->curves[0].path = "Body"; }},
+        {"curve added to the clip", [](AnimBindingTest& f) { f.cycle->eulerKey(0.0f, {5, 0, 0}, "Body").eulerKey(1.0f, {25, 0, 0}, "Body"); }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        build();
+        frames(10);
+        const cb::Transform& old = at("Left Arm")->transform();
+        change(*this);
+        const glm::quat oldBefore = old.localRotation();
+        playChecking(12);
+        if (std::string(what) == "target renamed") {
+            // No curve names it any more: it keeps its last pose.
+            EXPECT_TRUE(sameBits(old.localRotation(), oldBefore));
+        }
+        if (cb::SceneObject* spare = at("Spare")) EXPECT_NE(spare->transform().localRotation(), glm::quat(1, 0, 0, 0));
+    }
 }
 
 TEST(AnimClip, RotationKeysSlerpAndChildPathsAnimateChildren) {

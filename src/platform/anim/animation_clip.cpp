@@ -79,12 +79,26 @@ float AnimationClip::duration() const {
     return d;
 }
 
-void AnimationClip::sample(const TransformCurve& c, float t, Transform& target) {
+glm::quat AnimationClip::rotationAt(const std::vector<Keyframe<glm::quat>>& keys, float t) {
+    const glm::quat *qa = nullptr, *qb = nullptr;
+    float u = 0.0f;
+    bracket(keys, t, qa, qb, u);
+    return glm::slerp(*qa, *qb, u);
+}
+
+void AnimationClip::sample(const TransformCurve& c, float t, Transform& target, const glm::quat& rotation) {
     const glm::vec3 *pa, *pb;
-    const glm::quat *qa, *qb;
     float u;
     if (bracket(c.position, t, pa, pb, u)) target.setLocalPosition(glm::mix(*pa, *pb, u));
-    if (bracket(c.rotation, t, qa, qb, u)) target.setLocalRotation(glm::slerp(*qa, *qb, u));
+    target.setLocalRotation(rotation);
+    if (bracket(c.scale, t, pa, pb, u)) target.setLocalScale(glm::mix(*pa, *pb, u));
+}
+
+void AnimationClip::sample(const TransformCurve& c, float t, Transform& target) {
+    if (!c.rotation.empty()) return sample(c, t, target, rotationAt(c.rotation, t));
+    const glm::vec3 *pa, *pb;
+    float u;
+    if (bracket(c.position, t, pa, pb, u)) target.setLocalPosition(glm::mix(*pa, *pb, u));
     if (bracket(c.scale, t, pa, pb, u)) target.setLocalScale(glm::mix(*pa, *pb, u));
 }
 

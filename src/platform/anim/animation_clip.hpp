@@ -55,6 +55,10 @@ class AnimationClip : public Entity {
     float duration() const;
     // Writes the pose at `time` (clamped to the clip) onto one transform.
     static void sample(const TransformCurve& curve, float time, Transform& target);
+    // The same with the rotation given, as rotationAt gave it for these rotation keys at this
+    // time, so that curves with the same keys sample them once.
+    static void sample(const TransformCurve& curve, float time, Transform& target, const glm::quat& rotation);
+    static glm::quat rotationAt(const std::vector<Keyframe<glm::quat>>& keys, float time);  // keys not empty
     std::string describe() const override { return "AnimationClip '" + name + "'"; }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/anim/animation_controller.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
@@ -21,6 +22,8 @@ const AnimationController::State* AnimationController::findState(std::string_vie
 }
 
 void AnimationController::addState(std::string name, Handle<AnimationClip> clip) {
+    // Room to bind its curves later without allocating mid-level.
+    if (const AnimationClip* c = clip.get(); c && c->curves.size() > bound_.capacity()) bound_.reserve(c->curves.size());
     for (State& s : states_)
         if (s.name == name) {
             s.clip = clip;
@@ -92,24 +95,65 @@ void AnimationController::start(const State& s, float normalizedTime) {
     applyPose(*clip, time_);
 }
 
+// Walks the child path by names without building strings; the first child of a name counts.
+SceneObject* AnimationController::find(std::string_view rest) {
+    SceneObject* target = &object();
+    while (target && !rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        SceneObject* next = nullptr;
+        for (std::size_t k = 0; k < target->childCount() && !next; ++k)
+            if (SceneObject* ch = target->child(k); ch && ch->name() == part) next = ch;
+        target = next;
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    return target;
+}
+
+bool AnimationController::bound(const AnimationClip& clip) const {
+    if (clip.id() != boundClip_ || boundTree_ != Transform::treeRevision() || bound_.size() != clip.curves.size())
+        return false;
+    for (std::size_t k = 0; k < bound_.size(); ++k)
+        if (bound_[k].path != clip.curves[k].path) return false;
+    return true;
+}
+
+void AnimationController::bind(const AnimationClip& clip) {
+    bound_.resize(clip.curves.size());
+    for (std::size_t k = 0; k < bound_.size(); ++k) {
+        bound_[k].path = clip.curves[k].path;
+        bound_[k].target = find(clip.curves[k].path);
+    }
+    boundClip_ = clip.id();
+    boundTree_ = Transform::treeRevision();
+}
+
+namespace {
+template <class T> bool sameKeys(const std::vector<Keyframe<T>>& a, const std::vector<Keyframe<T>>& b) {
+    static_assert(sizeof(Keyframe<T>) == sizeof(float) + sizeof(T), "keys compared as bytes have no padding");
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Keyframe<T>)) == 0);
+}
+}  // namespace
+
 void AnimationController::applyPose(const AnimationClip& clip, double t) {
+    if (!bound(clip)) bind(clip);
     const float ft = static_cast<float>(t);
-    for (const TransformCurve& c : clip.curves) {
-        SceneObject* target = &object();
-        if (!c.path.empty()) {
-            // Walk the child path by names without building strings.
-            std::string_view rest = c.path;
-            while (target && !rest.empty()) {
-                const std::size_t slash = rest.find('/');
-                const std::string_view part = rest.substr(0, slash);
-                SceneObject* next = nullptr;
-                for (std::size_t k = 0; k < target->childCount() && !next; ++k)
-                    if (SceneObject* ch = target->child(k); ch && ch->name() == part) next = ch;
-                target = next;
-                rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-            }
+    const std::vector<TransformCurve>& curves = clip.curves;
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        Bound& b = bound_[k];
+        if (!b.target) continue;
+        const TransformCurve& c = curves[k];
+        if (c.rotation.empty()) {
+            AnimationClip::sample(c, ft, b.target->transform());
+            continue;
         }
-        if (target) AnimationClip::sample(c, ft, target->transform());
+        // Limbs that swing alike have the same rotation keys: the same keys at the same time give
+        // the same bits, so an earlier curve's rotation of this frame serves.
+        std::size_t same = k;
+        for (std::size_t j = 0; j < k && same == k; ++j)
+            if (bound_[j].target && sameKeys(curves[j].rotation, c.rotation)) same = j;
+        b.rotation = same == k ? AnimationClip::rotationAt(c.rotation, ft) : bound_[same].rotation;
+        AnimationClip::sample(c, ft, b.target->transform(), b.rotation);
     }
 }
 

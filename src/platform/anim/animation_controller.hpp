@@ -60,7 +60,21 @@ private:
     bool fireEvents(const AnimationClip& clip, double from, double to, bool includeFrom);
     void fire(const AnimationClip& clip, const AnimationEvent& e);
 
+    // Each curve's target as its path found it, kept while the clip, its curves' paths and the
+    // tree (Transform::treeRevision) stay as they were when it was found.
+    struct Bound {
+        std::string path;
+        SceneObject* target = nullptr;
+        glm::quat rotation{};  // sampled this frame, while applyPose runs
+    };
+    SceneObject* find(std::string_view path);
+    void bind(const AnimationClip& clip);
+    bool bound(const AnimationClip& clip) const;
+
     std::vector<State> states_;
+    std::vector<Bound> bound_;
+    EntityId boundClip_{};
+    std::uint64_t boundTree_ = 0;
     std::string state_;
     Handle<AnimationClip> clip_;
     double time_ = 0.0;  // within the current loop

@@ -181,6 +181,7 @@ void Engine::destroyMarked() {
         collectSubtree(*root, subtree);
         for (SceneObject* o : subtree)
             for (auto& c : o->components_) componentDestroyed(*c);
+        Transform::treeChanged();
         if (Transform* p = root->transform().parent()) std::erase(p->children_, &root->transform());
         root->transform().dropParent();
         Scene& scene = root->scene();

@@ -19,7 +19,10 @@ class SceneObject final : public Entity {
     ~SceneObject() override;
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name) {
+        name_ = std::move(name);
+        Transform::treeChanged();
+    }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     std::string describe() const override { return "'" + name_ + "'"; }

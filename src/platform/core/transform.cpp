@@ -153,6 +153,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     if (parent == parent_ || parent == this || (parent && parent->isDescendantOf(*this))) return;
     const glm::vec3 pos = position();
     const glm::quat rot = rotation();
+    treeChanged();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);

@@ -58,6 +58,12 @@ class Transform final : public Entity {
         localScale_ = s;
         changed();
     }
+    // Puts a rotation of unit length as it is (what quatFromEuler gives, or another transform's
+    // localRotation()): normalising it again could move its last bit.
+    void setLocalRotationAsIs(const glm::quat& unit) {
+        localRotation_ = unit;
+        changed();
+    }
     glm::vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
     void setLocalEulerAngles(glm::vec3 degrees) {
         localRotation_ = quatFromEuler(degrees);
@@ -101,6 +107,9 @@ class Transform final : public Entity {
     // Re-parents; keepWorld keeps the world pose, else the local values stay.
     void setParent(Transform* parent, bool keepWorld = false);
     bool isDescendantOf(const Transform& other) const;
+    // Changes whenever an object anywhere gains, loses or reorders a child, or is renamed: what
+    // finds objects by name may keep what it found while this stays the same.
+    static std::uint64_t treeRevision() { return treeRevision_; }
 
 private:
     friend class SceneObject;
@@ -117,6 +126,8 @@ private:
     const glm::mat4& inverseWorld() const;
     // Leaves the parent without touching the parent's list (the caller has done that).
     void dropParent();
+    static void treeChanged() { ++treeRevision_; }
+    inline static std::uint64_t treeRevision_ = 0;
 
     SceneObject* owner_;
     glm::vec3 localPosition_{0.0f};

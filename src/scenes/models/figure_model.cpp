@@ -25,13 +25,16 @@ void LimbSwing::onAfterFrame() {
     const double dt = clock().deltaTime();
     const float speed = dt > 0.0 ? distance / static_cast<float>(dt) : 0.0f;
     const float swing = 35.0f * std::clamp(speed / 2.0f, 0.0f, 1.0f) * std::sin(phase_);
-    auto set = [](const Handle<Transform>& t, float degrees) {
-        if (Transform* x = t.get()) x->setLocalEulerAngles({degrees, 0, 0});
+    // Two turns serve all four limbs: each pair swings alike, so its rotation is worked out once.
+    const glm::quat forward = quatFromEuler({swing, 0, 0});
+    const glm::quat back = quatFromEuler({-swing, 0, 0});
+    auto set = [](const Handle<Transform>& t, const glm::quat& q) {
+        if (Transform* x = t.get()) x->setLocalRotationAsIs(q);
     };
-    set(leftArm, swing);
-    set(rightArm, -swing);
-    set(leftLeg, -swing);
-    set(rightLeg, swing);
+    set(leftArm, forward);
+    set(rightArm, back);
+    set(leftLeg, back);
+    set(rightLeg, forward);
 }
 
 CB_REGISTER(LimbSwing, Component) { t.field("stride", &LimbSwing::stride); }
