@@ -250,7 +250,9 @@ TEST_F(AnimBindingTest, ChangesAfterBindingAreSeenByTheNextFrame) {
             // No curve names it any more: it keeps its last pose.
             EXPECT_TRUE(sameBits(old.localRotation(), oldBefore));
         }
-        if (cb::SceneObject* spare = at("Spare")) EXPECT_NE(spare->transform().localRotation(), glm::quat(1, 0, 0, 0));
+        if (cb::SceneObject* spare = at("Spare")) {
+            EXPECT_NE(spare->transform().localRotation(), glm::quat(1, 0, 0, 0));
+        }
     }
 }
 
