@@ -21,9 +21,10 @@ void LookAtTargetController::onAfterFrame() {
         return;
     }
     // On the target itself there is no direction to look along: keep the current heading.
-    const glm::quat from = self.rotation();
+    // Its own world matrix is not needed for the turn: worked out when something reads it.
+    const glm::quat from = self.rotationAlone();
     self.lookAt(target->position(), glm::vec3(0, 1, 0));
-    const glm::quat to = self.rotation();
+    const glm::quat to = self.rotationAlone();
     const float k = std::clamp(static_cast<float>(clock().deltaTime()) * damping, 0.0f, 1.0f);
     self.setRotation(glm::slerp(from, to, k));
 }

@@ -170,6 +170,42 @@ TEST_F(PackagesTest, RadarListsMarkersAroundItsTargetInMapCoordinates) {
     EXPECT_NEAR(radar->targetHeading(), 90.0f, 1e-3f);
 }
 
+// The list is worked out on its first read in a frame: a later frame that nobody read in, or one
+// read before, still shows where the markers stand then; a read later in the same frame gives what
+// the window drew; a radar that is not live keeps the list it had.
+TEST_F(PackagesTest, RadarBlipsAreThoseOfTheFrameTheyAreReadIn) {
+    cb::MinimapRadar* radar = nullptr;
+    cb::SceneObject *jeep = nullptr, *goal = nullptr;
+    start([&](cb::Scene& s) {
+        jeep = &s.createObject("Jeep");
+        goal = &s.createObject("Goal");
+        goal->transform().setLocalPosition({30, 0, 0});
+        goal->addComponent<cb::RadarMarker>();
+        radar = &s.createObject("Minimap").addComponent<cb::MinimapRadar>();
+        radar->range = radar->mapRadius = 150.0f;
+        radar->setFollowed(jeep->transform());
+    });
+    frames(1);
+    ASSERT_EQ(radar->blips().size(), 1u);
+    EXPECT_FLOAT_EQ(radar->blips()[0].mapPosition.x, 30.0f);
+    goal->transform().setLocalPosition({40, 0, 0});
+    EXPECT_FLOAT_EQ(radar->blips()[0].mapPosition.x, 30.0f) << "the frame's list, as drawn";
+    frames(1);
+    EXPECT_FLOAT_EQ(radar->blips()[0].mapPosition.x, 40.0f) << "read before: worked out again";
+    goal->transform().setLocalPosition({50, 0, 0});
+    frames(1);
+    goal->transform().setLocalPosition({60, 0, 0});
+    frames(1);
+    EXPECT_FLOAT_EQ(radar->blips()[0].mapPosition.x, 60.0f) << "a frame nobody read in";
+    jeep->transform().setLocalEulerAngles({0, 90, 0});
+    frames(1);
+    EXPECT_NEAR(radar->targetHeading(), 90.0f, 1e-3f) << "the heading too";
+    radar->setEnabled(false);
+    goal->transform().setLocalPosition({70, 0, 0});
+    frames(1);
+    EXPECT_FLOAT_EQ(radar->blips()[0].mapPosition.x, 60.0f) << "not live: kept";
+}
+
 // The disc is drawn as large as the radar's object shows (scaled down in play): a blip scales
 // from the map's radius to the disc's, and a dot near or on the edge stays whole inside the rim.
 TEST(RadarDisc, BlipsScaleToTheDrawnDiscAndTheirDotsStayInsideIt) {

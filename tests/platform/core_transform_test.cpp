@@ -168,4 +168,31 @@ TEST_F(Transforms, ARememberedLookAtTurnsAsAFreshOne) {
     }
 }
 
+// Read before the world matrix is worked out, the rotation has the bits a full refresh gives.
+TEST_F(Transforms, ARotationReadAloneIsTheRefreshedOne) {
+    cb::Scene& s = *engine.activeScene();
+    cb::SceneObject& twinParent = s.createObject("twin parent");
+    cb::SceneObject& twin = s.createObject("twin", &twinParent);
+    const std::vector<std::pair<const char*, std::function<void(cb::SceneObject&, cb::SceneObject&)>>> cases = {
+        {"turned", [](auto&, auto& c) { c.transform().setLocalEulerAngles({12, 71, -33}); }},
+        {"the parent turned", [](auto& p, auto&) { p.transform().setLocalEulerAngles({-40, 17, 5}); }},
+        {"moved only", [](auto&, auto& c) { c.transform().setLocalPosition({1, 2, 3}); }},
+        {"nothing changed", [](auto&, auto&) {}},
+        {"turned at the root",
+         [](auto&, auto& c) {
+             c.setParent(nullptr, true);
+             c.transform().setLocalEulerAngles({3, -120, 8});
+         }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        change(*parent, *child);
+        change(twinParent, twin);
+        const glm::quat a = child->transform().rotationAlone(), b = twin.transform().rotation();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        const glm::quat c = child->transform().rotation();
+        EXPECT_EQ(std::memcmp(&a, &c, sizeof a), 0);
+    }
+}
+
 }  // namespace

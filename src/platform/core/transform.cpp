@@ -107,6 +107,12 @@ glm::quat Transform::rotation() const {
     return worldRotation_;
 }
 
+// recompute()'s product, alone.
+glm::quat Transform::rotationAlone() const {
+    if (!dirty_) return worldRotation_;
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
 void Transform::setRotation(const glm::quat& world) {
     if (parent_) parent_->refresh();
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->worldRotation_) * world : world);

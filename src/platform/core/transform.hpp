@@ -73,6 +73,9 @@ class Transform final : public Entity {
     glm::vec3 position() const;
     void setPosition(glm::vec3 world);
     glm::quat rotation() const;
+    // The same bits as rotation(), without working out this transform's world matrix when its
+    // pose changed: for a hook that reads its turn back and then turns it again.
+    glm::quat rotationAlone() const;
     void setRotation(const glm::quat& world);
     glm::vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
     void setEulerAngles(glm::vec3 degrees) { setRotation(quatFromEuler(degrees)); }

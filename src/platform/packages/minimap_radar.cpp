@@ -14,7 +14,14 @@ void RadarMarker::onActivate() { engine().service<RadarMarkers>().markers.push_b
 
 void RadarMarker::onDeactivate() { std::erase(engine().service<RadarMarkers>().markers, this); }
 
-void MinimapRadar::refresh() {
+void MinimapRadar::workOutOncePerFrame() const {
+    const std::uint64_t frame = engine().clock().frameCount;
+    if (frame == workedOutIn_ || !isLive() || !hadFirstFrame()) return;
+    workOut();
+}
+
+void MinimapRadar::workOut() const {
+    workedOutIn_ = engine().clock().frameCount;
     blips_.clear();
     // Room for every marker the service has room for: a marker shown mid-level grows nothing.
     const auto& markers = engine().service<RadarMarkers>().markers;
@@ -53,8 +60,6 @@ glm::vec2 MinimapRadar::onDisc(const RadarBlip& blip, float discRadius, float do
     if (const float d = glm::length(p); d > reach) p *= reach / d;
     return p;
 }
-
-void MinimapRadar::onAfterFrame() { refresh(); }
 
 CB_REGISTER(RadarMarker, Component) {
     t.field("icon", &RadarMarker::icon);

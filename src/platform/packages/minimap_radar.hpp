@@ -1,8 +1,12 @@
 #pragma once
 // Minimap package: a radar that follows a transform and lists the marked objects around it in
-// map coordinates (for the window layer to draw). Map coordinates: the followed transform at
+// map coordinates (for the window layer to draw). The list is worked out when it is first read
+// in a frame, from the poses of that moment: the window reads it while drawing, after every
+// update, so it shows what a refresh after the frame's updates would; headless, where nothing
+// reads it, it costs nothing. Map coordinates: the followed transform at
 // (0, 0), map up is world +Z (or the target's heading when rotateWithTarget), one map unit per
 // mapRadius / range world units.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,20 +53,29 @@ class MinimapRadar : public Component {
     void setFollowed(Transform& t) { target = Handle<Transform>(t); }
     Transform* followed() const { return target.get(); }
 
-    // The blips of the last update, in marker activation order; empty with no target.
-    const std::vector<RadarBlip>& blips() const { return blips_; }
-    float targetHeading() const { return heading_; }  // degrees, for rotating the map
+    // The blips of this frame, in marker activation order; empty with no target.
+    const std::vector<RadarBlip>& blips() const {
+        workOutOncePerFrame();
+        return blips_;
+    }
+    float targetHeading() const {  // degrees, for rotating the map
+        workOutOncePerFrame();
+        return heading_;
+    }
     // Where a blip shows on a drawn disc of `discRadius` (map up is +y): scaled from the map's
     // radius to the disc's, and held inside it so a dot of `dotRadius` never crosses its rim.
     glm::vec2 onDisc(const RadarBlip& blip, float discRadius, float dotRadius) const;
-    // Recomputes the blips now (also done after every frame's updates).
-    void refresh();
-
-    void onAfterFrame() override;
+    // Recomputes the blips now (also done on the first read in a frame).
+    void refresh() { workOut(); }
 
 private:
-    std::vector<RadarBlip> blips_;
-    float heading_ = 0.0f;
+    // While the radar is not live its list stays as it was, as a hook that did not run would
+    // leave it.
+    void workOutOncePerFrame() const;
+    void workOut() const;
+    mutable std::vector<RadarBlip> blips_;
+    mutable float heading_ = 0.0f;
+    mutable std::uint64_t workedOutIn_ = 0;  // the frame count of the last working out; 0: never
 };
 
 }  // namespace cb
